@@ -1,0 +1,55 @@
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+constexpr std::size_t kMaxShortString = 255;
+
+std::string_view Cut(std::string_view text) { return text.substr(0, kMaxShortString); }
+}  // namespace
+
+std::string AlignLeft(std::string_view text, std::uint8_t width, char fill) {
+  if (text.size() > width) return std::string(text.substr(0, width));
+  std::string result(text);
+  result.append(width - text.size(), fill);
+  return result;
+}
+
+std::string AlignRight(std::string_view text, std::uint8_t width, char fill) {
+  if (text.size() > width) return std::string(text.substr(0, width));
+  std::string result(width - text.size(), fill);
+  result.append(text);
+  return result;
+}
+
+std::string AlignCentre(std::string_view text, std::uint8_t width, char fill) {
+  text = Cut(text);
+  if (text.size() > width) return std::string(text.substr((text.size() - width) / 2, width));
+  std::string result((width - text.size()) / 2, fill);
+  result.append(text);
+  result.append(width - result.size(), fill);
+  return result;
+}
+
+std::string RightPart(std::uint8_t count, std::string_view text) {
+  text = Cut(text);
+  if (count >= text.size()) return std::string(text);
+  return std::string(text.substr(text.size() - count));
+}
+
+std::string UpperCased(std::string_view text) {
+  std::string result(Cut(text));
+  for (char& c : result) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return result;
+}
+
+std::string NumberToText(std::int32_t value) { return std::to_string(value); }
+
+std::string RepeatChar(std::uint8_t count, char c) {
+  if (count > 80) return std::string(1, c);
+  return std::string(count, c);
+}
+
+}  // namespace korvalt
