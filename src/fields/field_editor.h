@@ -1,0 +1,68 @@
+// The field editor: one line of text edited inside a fixed-width field, with insert
+// and overwrite mode, cursor keys, character classes by field kind and a beep for
+// anything refused. Also the settings every input field shares and the status the
+// typed fields read after each edit.
+#pragma once
+
+#include <bitset>
+#include <cstdint>
+#include <string>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+
+namespace korvalt {
+
+enum FieldKind : std::uint8_t {
+  Text = 1,
+  UpperText = 2,
+  YesNo = 3,
+  Letters = 4,
+  Signed = 5,
+  Decimal = 7,
+  Unsigned = 8,
+  Hidden = 11,
+};
+
+struct ColourPair {
+  std::uint8_t Foreground = 0;
+  std::uint8_t Background = 0;
+};
+
+struct FieldSettings {
+  std::uint8_t PadChar = 250;
+  bool EscapeEndsField = true;
+  bool BeepEnabled = true;
+  bool InsertByDefault = false;
+  bool CursorAtStart = false;
+  bool EmptyEndsNumber = true;
+  bool RightAlignNumbers = false;
+  bool ClearOnFirstKey = false;
+  bool BlankZero = true;
+  ColourPair FieldColours{0, 7};
+  ColourPair PromptColours{15, 0};
+  ColourPair FrameColours{15, 0};
+  ColourPair MessageColours{12, 0};
+  std::uint8_t MessageRow = 0;
+  std::bitset<256> ExitKeys;
+};
+
+// The field-input layer: its settings, its status, and the screen and keys it uses.
+struct FieldInput {
+  Screen* Out = nullptr;
+  KeyReader* Keys = nullptr;
+  FieldSettings Settings;
+  KeyCode LastExitKey = 0;
+  bool LeftEmpty = false;
+};
+
+// Every setting to its initial value; MessageColours by MonochromeDisplay; ExitKeys {13}.
+void InitFieldSettings(FieldInput& input);
+// A short tone (the terminal bell) when BeepEnabled.
+void ErrorBeep(FieldInput& input);
+// Edits value in a field of width cells at (column, row). value changes only when
+// the field is left with an exit key other than Esc.
+void EditField(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width,
+               std::uint8_t foreground, std::uint8_t background, std::uint8_t kind, std::string& value);
+
+}  // namespace korvalt

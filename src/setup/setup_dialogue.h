@@ -1,0 +1,14 @@
+// The "/SETUP" dialogue: asks for every setting, one screen at a time, and saves
+// KORVALT.CFG; an activity log that cannot be found ends it without saving.
+#pragma once
+
+#include "bulletins/settings.h"
+#include "fields/field_editor.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+
+namespace korvalt {
+
+void RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock);
+
+}  // namespace korvalt
