@@ -32,6 +32,10 @@ std::uint8_t FittedColumn(std::uint8_t column, int layoutWidth, bool framed) {
   return static_cast<std::uint8_t>(fitted < 1 ? 1 : fitted);
 }
 
+// The widest layout W that fits on the screen from column 1: a frame's right edge
+// stands on column + W, prompt and field alone end on column + W - 2.
+int WidestLayout(bool framed) { return framed ? kScreenColumns - 1 : kScreenColumns + 1; }
+
 std::uint8_t FittedRow(const FieldInput& input, std::uint8_t row, bool framed) {
   const int screenRows = input.Out->ScreenRows;
   const int checked = framed ? row - 1 : row;
@@ -106,12 +110,17 @@ void ReadNumber(FieldInput& input, std::uint8_t column, std::uint8_t row, std::u
 void DrawPrompt(FieldInput& input, std::uint8_t& column, std::uint8_t& row, std::uint8_t frame, std::string_view prompt,
                 std::uint8_t width) {
   prompt = prompt.substr(0, kMaxText);
+  // A frame cannot hold a field as wide as the screen.
+  if (width + 2 > kScreenColumns) frame = 0;
   const bool framed = frame > 0;
   row = FittedRow(input, row, framed);
   if (column == 0) column = 2;
 
   const Placement placement = PlacementOf(prompt, frame);
   if (placement != Placement::Beside) prompt.remove_prefix(1);
+  // A layout wider than the screen keeps only the start of its prompt.
+  const int room = placement == Placement::Beside ? WidestLayout(framed) - 1 - width : WidestLayout(framed) - 1;
+  prompt = prompt.substr(0, static_cast<std::size_t>(std::max(room, 0)));
   const int length = static_cast<int>(prompt.size());
   const int layoutWidth = placement == Placement::Beside ? width + length + 1 : std::max(length, int{width}) + 1;
   column = FittedColumn(column, layoutWidth, framed);
