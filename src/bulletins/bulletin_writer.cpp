@@ -81,7 +81,8 @@ void BuildAnsiColourTable(AnsiColourTable& table) {
       "[1;40;40m", "[1;41;40m", "[1;42;40m", "[1;43;40m"};
   table[0].Assign("");
   for (std::size_t colour = 1; colour < kSequences.size(); ++colour) {
-    table[colour].Assign(std::string(1, kEsc) + std::string(kSequences[colour]));
+    table[colour].Assign(std::string_view(&kEsc, 1));
+    table[colour].Append(kSequences[colour]);
   }
 }
 
