@@ -104,7 +104,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
   TextWriter colour(files.Create(base + ".SCR", false));
-  BulletinWriter writer{&plain, &colour, &program.ansi, &program.settings.Colours, {}};
+  BulletinWriter writer{&plain, &colour, &program.ansi, &program.settings.Colours, {}, {}};
   const ReportPeriod& period = program.scanner.Period;
   WriteHead(writer, period.Mode, program.settings.BbsName, period.Reference);
   TextReader log(files.OpenForReading(node.ActivityLogPath));
