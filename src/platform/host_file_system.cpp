@@ -143,10 +143,10 @@ class HostOutputFile final : public OutputFile {
     }
     target_ = target;
     if (existing != nullptr) {
+      // Only root may give a file away; otherwise it belongs to the writer. The
+      // owner goes first, as changing it may clear set-id bits.
+      if (fchown(fd_, existing->st_uid, existing->st_gid) != 0) errno = 0;
       fchmod(fd_, existing->st_mode & 07777);
-      if (fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
-        // Only root may give a file away; the file then belongs to the writer.
-      }
     }
   }
 
