@@ -233,7 +233,7 @@ TEST(SetupDialogue, BulletinSearchUsesTheSlashVariable) {
   EXPECT_EQ(OneNodeFile("C:\\ACTIVITY.001", "C:\\BULLS\\*"), tree.Read("BBS/KORVALT.CFG"));
 }
 
-TEST(SetupDialogue, ThreeNodesAndTheSecondLogIsLooked_upAsActivity002) {
+TEST(SetupDialogue, ThreeNodesLookUpEachNodesOwnLog) {
   TempTree tree;
   tree.Write("LOGS/ACTIVITY.001", "");
   tree.Write("LOGS/ACTIVITY.002", "");
