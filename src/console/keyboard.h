@@ -38,18 +38,20 @@ constexpr KeyCode KeyPgDn = 209;
 constexpr KeyCode KeyIns = 210;
 constexpr KeyCode KeyDel = 211;
 
-// The reader's settings and the devices it reads. Set once by InitKeyboard.
+// The reader's settings and the devices it reads. The devices are wired by the
+// caller (Time is needed only with a mouse); the settings are set once by
+// InitKeyboard. An empty hook does nothing.
 struct KeyReader {
   KeySource* Keys = nullptr;
-  MouseDriver* Mouse = nullptr;  // null: no mouse driver installed
+  MouseDriver* Mouse = nullptr;  // null: no mouse driver installed, never called
   Clock* Time = nullptr;         // the 200 ms click wait
-  // Called before the reader waits, so that what was drawn is shown first.
+  // Called once by each GetKey before it waits, so that what was drawn is shown.
   std::function<void()> BeforeWait;
 
   bool MousePresent = false;
   std::int16_t MouseColumnSlack = 0;
-  std::function<void()> IdleHook;
-  std::function<void(KeyCode&)> AfterKeyHook;
+  std::function<void()> IdleHook;                // every poll while waiting
+  std::function<void(KeyCode&)> AfterKeyHook;    // may replace the code returned
 };
 
 void InitKeyboard(KeyReader& reader);
