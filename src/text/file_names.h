@@ -1,0 +1,22 @@
+// Taking DOS paths apart: drive, directory, name and extension. Pure functions
+// that never fail; "\" and ":" end the directory ("/" too, as the host accepts it).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvalt {
+
+enum PathPartKind : std::uint8_t { DirectoryPart = 1, NamePart = 2, ExtensionPart = 3 };
+
+// kind 1: the directory, up to and including the last separator (at most 67
+// characters); 2: the name up to its first "." (at most 8); 3: the extension
+// from that "." (at most 4); any other kind: empty.
+std::string PathPart(std::string_view path, std::uint8_t kind);
+// The drive letter in upper case, or empty when the path has no drive.
+std::string DriveLetter(std::string_view path);
+// The directory without drive and without a trailing "\"; the root stays "\".
+std::string DirWithoutDrive(std::string_view path);
+
+}  // namespace korvalt

@@ -1,0 +1,146 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/host_error.h"
+
+namespace korvalt {
+namespace {
+
+// Hands out the text in pieces of at most chunk bytes, to put refills anywhere.
+class PieceInput final : public InputFile {
+ public:
+  PieceInput(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t n = std::min({size, chunk_, text_.size() - position_});
+    text_.copy(buffer, n, position_);
+    position_ += n;
+    return n;
+  }
+  void Close() override {}
+
+ private:
+  std::string text_;
+  std::size_t chunk_;
+  std::size_t position_ = 0;
+};
+
+std::vector<std::string> ReadAll(const std::string& text, std::size_t chunk, std::size_t maxLength = 255) {
+  TextReader reader(std::make_unique<PieceInput>(text, chunk));
+  std::vector<std::string> lines;
+  std::string_view line;
+  while (reader.ReadLine(line, maxLength)) lines.emplace_back(line);
+  EXPECT_FALSE(reader.ReadLine(line, maxLength)) << "the end stays the end";
+  return lines;
+}
+
+using Lines = std::vector<std::string>;
+
+TEST(TextReader, LineEndsInEveryPieceSize) {
+  const std::string nul("a\0b", 3);
+  struct Case {
+    std::string Text;
+    Lines Expected;
+  };
+  const std::vector<Case> cases = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\n", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\rb", {"a", "b"}},
+      {"a\r\rb\r", {"a", "", "b"}},
+      {"a\n\nb", {"a", "", "b"}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"\r\n", {""}},
+      {"\n\r", {"", ""}},
+      {"a\r\n\r\n", {"a", ""}},
+      {"ab\x1A" "cd\n", {"ab"}},
+      {"a\r\n\x1A\r\nb", {"a"}},
+      {"\x1A", {}},
+      {nul + "\n\xFF\x80\t", {nul, "\xFF\x80\t"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {1, 2, 3, 1 << 20}) {
+      EXPECT_EQ(c.Expected, ReadAll(c.Text, chunk)) << "text: " << testing::PrintToString(c.Text) << " pieces of " << chunk;
+    }
+  }
+}
+
+TEST(TextReader, LongLinesAreCutAndTheRestSkipped) {
+  for (std::size_t chunk : {1, 4, 1 << 20}) {
+    EXPECT_EQ((Lines{"abc", "xy", "", "123", "def"}), ReadAll("abcdefgh\nxy\r\n\r123456\rdefg", chunk, 3)) << chunk;
+  }
+  std::string huge(5 << 20, 'x');
+  EXPECT_EQ((Lines{"xxxxxxxxxx", "end"}), ReadAll(huge + "\r\nend", 1 << 20, 10));
+  EXPECT_EQ((Lines{"xxxxxxxxxx"}), ReadAll(huge, 300000, 10));
+}
+
+TEST(TextReader, ManyLinesAcrossManyRefills) {
+  Lines lines;
+  std::string text;
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  for (int i = 0; i < 200000; ++i) {
+    lines.push_back(std::string(static_cast<std::size_t>(1 + i % 97), static_cast<char>('A' + i % 26)) +
+                    std::to_string(i));
+    text += lines.back() + ends[i % 3];
+  }
+  for (std::size_t chunk : {65536 + 1, 1 << 20}) EXPECT_EQ(lines, ReadAll(text, chunk)) << chunk;
+}
+
+TEST(TextReader, ClosedReaderHasNoMoreLines) {
+  TextReader reader(std::make_unique<PieceInput>("one\ntwo\n", 100));
+  std::string_view line;
+  ASSERT_TRUE(reader.ReadLine(line, 80));
+  EXPECT_EQ("one", line);
+  reader.Close();
+  EXPECT_FALSE(reader.ReadLine(line, 80));
+}
+
+// Keeps what was written and whether it was committed.
+struct Recorded {
+  std::string Bytes;
+  int Commits = 0;
+};
+
+class RecordingOutput final : public OutputFile {
+ public:
+  explicit RecordingOutput(Recorded& record) : record_(record) {}
+  void Write(const char* data, std::size_t size) override { record_.Bytes.append(data, size); }
+  void Commit() override { ++record_.Commits; }
+
+ private:
+  Recorded& record_;
+};
+
+TEST(TextWriter, WritesLinesWithCrLfAndCommitsOnClose) {
+  Recorded record;
+  {
+    TextWriter writer(std::make_unique<RecordingOutput>(record));
+    writer.Write("Node ");
+    writer.WriteLine("1");
+    writer.WriteLine("");
+    std::string big(3 << 20, '\xCD');
+    writer.Write(big);
+    writer.WriteLine("end");
+    EXPECT_EQ(0, record.Commits);
+    writer.Close();
+    writer.Close();
+  }
+  EXPECT_EQ(1, record.Commits);
+  EXPECT_EQ("Node 1\r\n\r\n" + std::string(3 << 20, '\xCD') + "end\r\n", record.Bytes);
+}
+
+TEST(TextWriter, WithoutCloseNothingIsCommitted) {
+  Recorded record;
+  {
+    TextWriter writer(std::make_unique<RecordingOutput>(record));
+    writer.WriteLine("half a bulletin");
+  }
+  EXPECT_EQ(0, record.Commits);
+}
+
+}  // namespace
+}  // namespace korvalt

@@ -1,0 +1,221 @@
+#include "platform/host_file_system.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <functional>
+#include <map>
+
+#include "platform/host_error.h"
+#include "temp_tree.h"
+
+namespace korvalt {
+namespace {
+
+// Drive C: is the tree's "c", the working directory C:\BBS.
+class HostFiles : public testing::Test {
+ protected:
+  HostFiles() {
+    tree_.MakeDirectory("c/bbs");
+    drives_.HostDirectory['C' - 'A'] = tree_.Path("c");
+  }
+
+  HostFileSystem& Files() {
+    if (!files_) {
+      files_ = std::make_unique<HostFileSystem>(drives_, tree_.Path("c/bbs"), [this](const std::string& name) {
+        auto found = environment_.find(name);
+        return found == environment_.end() ? std::string() : found->second;
+      });
+    }
+    return *files_;
+  }
+
+  std::vector<std::string> ReadLines(std::string_view dosName) {
+    TextReader reader(Files().OpenForReading(dosName));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLine(line, 255)) lines.emplace_back(line);
+    reader.Close();
+    return lines;
+  }
+
+  void WriteText(std::string_view dosName, std::string_view text, bool flushToDisk = false) {
+    TextWriter writer(Files().Create(dosName, flushToDisk));
+    writer.Write(text);
+    writer.Close();
+  }
+
+  // The code and location of the RuntimeError that action throws.
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const RuntimeError& error) {
+      return std::to_string(error.Code()) + " at " + error.Location();
+    }
+    return "no error";
+  }
+
+  static mode_t ModeOf(const std::string& hostPath) {
+    struct stat info {};
+    lstat(hostPath.c_str(), &info);
+    return info.st_mode;
+  }
+
+  TempTree tree_;
+  DriveTable drives_;
+  std::map<std::string, std::string> environment_;
+  std::unique_ptr<HostFileSystem> files_;
+};
+
+TEST_F(HostFiles, ReadsTextFilesWhateverTheCaseOfTheirNames) {
+  tree_.MakeDirectory("c/Logs");
+  tree_.WriteFile("c/Logs/activity.001", "one\r\ntwo\r\n");
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("C:\\LOGS\\ACTIVITY.001"));
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("..\\logs/Activity.001"));
+}
+
+TEST_F(HostFiles, OpenErrorsCarryTheDosCodeAndTheNameAsGiven) {
+  tree_.WriteFile("c/bbs/file.txt", "x");
+  tree_.MakeDirectory("c/bbs/sub");
+  auto open = [this](const char* name) { return ErrorOf([&] { Files().OpenForReading(name); }); };
+  EXPECT_EQ("2 at C:\\BBS\\MISSING.001", open("C:\\BBS\\MISSING.001"));
+  EXPECT_EQ("2 at missing.001", open("missing.001"));
+  EXPECT_EQ("3 at C:\\NODIR\\ACTIVITY.001", open("C:\\NODIR\\ACTIVITY.001"));
+  EXPECT_EQ("3 at file.txt\\x", open("file.txt\\x"));
+  EXPECT_EQ("3 at Q:\\X", open("Q:\\X"));
+  EXPECT_EQ("5 at sub", open("sub"));
+  EXPECT_EQ("5 at C:\\", open("C:\\"));
+}
+
+TEST_F(HostFiles, CreateMakesTheFileUnderItsOwnNameInTheExistingDirectory) {
+  tree_.MakeDirectory("c/Bulls");
+  WriteText("C:\\BULLS\\BULL1.BBS", "Node 1\r\n");
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/Bulls"));
+  EXPECT_EQ("Node 1\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
+  WriteText("c:\\bulls\\bull1.bbs", "again\r\n");
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/Bulls"));
+  EXPECT_EQ("again\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
+  {
+    auto file = Files().Create("BULL1.BBS", false);
+    file->Write("half", 4);
+    std::string listing = tree_.Listing("c/bbs");
+    EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
+    EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  { auto file = Files().Create("NEW.BBS", true); }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+}
+
+TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndNewFilesFollowTheUmask) {
+  tree_.WriteFile("c/bbs/KORVALT.CFG", "old");
+  chmod(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 0640);
+  WriteText("KORVALT.CFG", "new", true);
+  EXPECT_EQ("new", tree_.ReadFile("c/bbs/KORVALT.CFG"));
+  EXPECT_EQ(0640u, ModeOf(tree_.Path("c/bbs/KORVALT.CFG")) & 07777);
+
+  mode_t saved = umask(027);
+  WriteText("FRESH.BBS", "x");
+  umask(saved);
+  EXPECT_EQ(0640u, ModeOf(tree_.Path("c/bbs/FRESH.BBS")) & 07777);
+}
+
+TEST_F(HostFiles, ASymlinkStaysAndItsTargetIsReplaced) {
+  tree_.MakeDirectory("c/real");
+  tree_.WriteFile("c/real/bull.bbs", "old");
+  ASSERT_EQ(0, symlink("../real/bull.bbs", tree_.Path("c/bbs/BULL.BBS").c_str()));
+  ASSERT_EQ(0, symlink("../real/later.bbs", tree_.Path("c/bbs/LATER.BBS").c_str()));
+  WriteText("BULL.BBS", "new");
+  WriteText("LATER.BBS", "made");
+  EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/BULL.BBS"))));
+  EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/LATER.BBS"))));
+  EXPECT_EQ("new", tree_.ReadFile("c/real/bull.bbs"));
+  EXPECT_EQ("made", tree_.ReadFile("c/real/later.bbs"));
+  EXPECT_EQ("bull.bbs\nlater.bbs\n", tree_.Listing("c/real"));
+}
+
+TEST_F(HostFiles, CreateErrorsCarryTheDosCode) {
+  tree_.MakeDirectory("c/bbs/sub");
+  tree_.WriteFile("c/bbs/file.txt", "x");
+  auto create = [this](const char* name) { return ErrorOf([&] { Files().Create(name, false); }); };
+  EXPECT_EQ("3 at C:\\NODIR\\BULL1.BBS", create("C:\\NODIR\\BULL1.BBS"));
+  EXPECT_EQ("3 at file.txt\\BULL1.BBS", create("file.txt\\BULL1.BBS"));
+  EXPECT_EQ("3 at Q:\\BULL1.BBS", create("Q:\\BULL1.BBS"));
+  EXPECT_EQ("5 at SUB", create("SUB"));
+  ASSERT_EQ(0, symlink("loop", tree_.Path("c/bbs/loop").c_str()));
+  EXPECT_EQ("3 at loop", create("loop"));
+}
+
+TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
+  if (!std::filesystem::is_directory("/sys/kernel")) GTEST_SKIP() << "no /sys/kernel to refuse a new file";
+  drives_.HostDirectory['S' - 'A'] = "/sys/kernel";
+  EXPECT_EQ("5 at S:\\BULL1.BBS", ErrorOf([&] { Files().Create("S:\\BULL1.BBS", false); }));
+}
+
+TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, where permission bits do not stop writes";
+  tree_.WriteFile("c/bbs/BULL1.BBS", "keep");
+  chmod(tree_.Path("c/bbs/BULL1.BBS").c_str(), 0444);
+  EXPECT_EQ("5 at BULL1.BBS", ErrorOf([&] { Files().Create("BULL1.BBS", false); }));
+  EXPECT_EQ("keep", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
+  ASSERT_EQ(0, symlink("/dev/null", tree_.Path("c/bbs/NULL.BBS").c_str()));
+  ASSERT_EQ(0, symlink("/dev/full", tree_.Path("c/bbs/FULL.BBS").c_str()));
+  WriteText("NULL.BBS", "gone", true);
+  EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/NULL.BBS"))));
+  EXPECT_EQ("101 at full.bbs", ErrorOf([&] { WriteText("full.bbs", "no room"); }));
+}
+
+TEST_F(HostFiles, FindFileTriesTheNameThenEachDirectoryOfTheList) {
+  tree_.MakeDirectory("c/logs");
+  tree_.WriteFile("c/logs/activity.001", "");
+  tree_.MakeDirectory("c/logs/ACTIVITY.002");
+  struct Case {
+    const char* Name;
+    const char* List;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"ACTIVITY.001", "C:\\LOGS", "C:\\LOGS\\ACTIVITY.001"},
+      {"ACTIVITY.001", "C:\\NONE;;c:\\logs\\", "c:\\logs\\ACTIVITY.001"},
+      {"ACTIVITY.001", "", ""},
+      {"ACTIVITY.001", ":\\", ""},
+      {"..\\LOGS\\ACTIVITY.001", "", "..\\LOGS\\ACTIVITY.001"},
+      {"ACTIVITY.002", "C:\\LOGS", ""},
+      {"", "C:\\LOGS", ""},
+      {"*.001", "C:\\LOGS", "C:\\LOGS\\*.001"},
+      {"ACT?VITY.*", "C:\\LOGS", "C:\\LOGS\\ACT?VITY.*"},
+      {"*.002", "C:\\LOGS", ""},
+      {"*.BBS", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.Expected, Files().FindFile(c.Name, c.List)) << c.Name << " in " << c.List;
+  }
+  tree_.WriteFile("c/bbs/ACTIVITY.001", "");
+  tree_.WriteFile("c/bbs/bull1.bbs", "");
+  EXPECT_EQ("ACTIVITY.001", Files().FindFile("ACTIVITY.001", "C:\\LOGS"));
+  EXPECT_EQ("*.BBS", Files().FindFile("*.BBS", ""));
+  EXPECT_EQ("C:\\BBS\\*.BBS", Files().FullPath(Files().FindFile("*.BBS", "")));
+}
+
+TEST_F(HostFiles, PathServices) {
+  EXPECT_EQ("C:\\BBS\\", Files().FullPath(""));
+  EXPECT_EQ("C:\\BBS\\KORVALT.CFG", Files().FullPath("KORVALT.CFG"));
+  environment_["PATH"] = "C:\\DOS";
+  environment_["/"] = "C:\\LOGS";
+  EXPECT_EQ("C:\\DOS", Files().EnvValue("path"));
+  EXPECT_EQ("C:\\LOGS", Files().EnvValue("/"));
+  EXPECT_EQ("", Files().EnvValue("UNSET"));
+  EXPECT_EQ("", Files().EnvValue(""));
+}
+
+}  // namespace
+}  // namespace korvalt

@@ -1,0 +1,82 @@
+// A headless screen, scripted keys and a field-input layer wired together as the
+// program wires them, for tests of the fields and of setup. Every key read is
+// recorded with the screen as it stood when the key came (so a test can look at a
+// pop-up message or at the cursor while a field was being edited).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "fields/field_editor.h"
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/scripted_keys.h"
+
+namespace korvalt {
+
+constexpr std::size_t kVisibleBytes = 80 * 25 * 2;
+
+// The visible screen and the cursor at one moment.
+struct ScreenShot {
+  std::vector<std::uint8_t> Bytes;
+  CursorState Cursor;
+
+  // len characters of row from column, as code page 437 bytes.
+  std::string Chars(std::uint8_t column, std::uint8_t row, std::size_t len) const {
+    std::string text;
+    for (std::size_t i = 0; i < len; ++i) text.push_back(static_cast<char>(Bytes[Offset(column, row) + 2 * i]));
+    return text;
+  }
+  std::uint8_t Attr(std::uint8_t column, std::uint8_t row) const { return Bytes[Offset(column, row) + 1]; }
+  // True when the len cells from column all have attribute attr.
+  bool AttrsAre(std::uint8_t column, std::uint8_t row, std::size_t len, std::uint8_t attr) const {
+    for (std::size_t i = 0; i < len; ++i) {
+      if (Bytes[Offset(column, row) + 2 * i + 1] != attr) return false;
+    }
+    return true;
+  }
+  static std::size_t Offset(std::uint8_t column, std::uint8_t row) {
+    return static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
+  }
+};
+
+struct FieldRig {
+  explicit FieldRig(std::string_view script = {}, Display* display = nullptr) : Keys(script) {
+    screen.Out = display != nullptr ? display : &headless;
+    reader.Keys = &Keys;
+    reader.Time = &clock;
+    DetectAdapter(screen);
+    InitKeyboard(reader);
+    InitScreenState(screen);
+    input.Out = &screen;
+    input.Keys = &reader;
+    InitFieldSettings(input);
+    reader.AfterKeyHook = [this](KeyCode& key) {
+      KeysRead.push_back(key);
+      AtKey.push_back(Shot());
+    };
+  }
+
+  ScreenShot Shot() const {
+    ScreenShot shot;
+    shot.Bytes.assign(screen.Cells.Bytes.begin(), screen.Cells.Bytes.begin() + kVisibleBytes);
+    shot.Cursor = screen.Cursor;
+    return shot;
+  }
+  int Beeps() const { return headless.Beeps; }
+
+  HeadlessDisplay headless;
+  FixedClock clock{{2026, 12, 20}, {3, 4, 5, 6}};
+  ScriptedKeySource Keys;
+  Screen screen;
+  KeyReader reader;
+  FieldInput input;
+  std::vector<KeyCode> KeysRead;
+  std::vector<ScreenShot> AtKey;  // the screen when each key of KeysRead came
+};
+
+}  // namespace korvalt
