@@ -1,0 +1,155 @@
+#include "bulletins/bulletin_writer.h"
+
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kSingleLine = static_cast<char>(196);
+constexpr char kDoubleLine = static_cast<char>(205);
+constexpr std::uint8_t kHeadRuleWidth = 79;
+constexpr std::uint8_t kTotalsRuleWidth = 78;  // the plain file's only; the colour file keeps 79
+
+std::string_view Escape(const BulletinWriter& writer, SlotIndex slot) {
+  ColourSlot colour = (*writer.Colours)[slot];
+  if (colour < 1 || colour > 15) return {};
+  return (*writer.Ansi)[static_cast<std::size_t>(colour)].View();
+}
+
+void WriteBoth(BulletinWriter& writer, std::string_view plain, std::string_view colour) {
+  writer.Plain->WriteLine(plain);
+  writer.Colour->WriteLine(colour);
+}
+
+// The same text in both files, the colour file's behind the slot's escape.
+void WriteInColour(BulletinWriter& writer, SlotIndex slot, std::string_view text) {
+  writer.Line.assign(Escape(writer, slot));
+  writer.Line.append(text);
+  WriteBoth(writer, text, writer.Line);
+}
+
+void WriteRule(BulletinWriter& writer, std::uint8_t plainWidth, char plainChar, char colourChar) {
+  writer.Line.assign(Escape(writer, Border));
+  writer.Line.append(RepeatChar(kHeadRuleWidth, colourChar));
+  WriteBoth(writer, RepeatChar(plainWidth, plainChar), writer.Line);
+}
+
+std::string Count(std::int32_t value, std::uint8_t width) { return AlignRight(NumberToText(value), width, ' '); }
+
+std::string DateText(const ReportDate& date) {
+  return NumberToText(date.Day) + "-" + NumberToText(date.Month) + "-" + NumberToText(date.Year);
+}
+
+void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date) {
+  std::string plainEnding;
+  std::string colourEnding;
+  switch (mode) {
+    case RunMode::Today:
+      plainEnding = colourEnding = " - so far today";
+      break;
+    case RunMode::All:
+      plainEnding = " Complete log";
+      colourEnding = " - Complete log";
+      break;
+    case RunMode::Yesterday:
+    case RunMode::OtherWord:
+      plainEnding = colourEnding = " at " + DateText(date);
+      break;
+  }
+  std::string_view header = Escape(writer, Header);
+  std::string plain = " Korvalt 3.0  Checks Activity On " + std::string(bbsName) + plainEnding;
+  std::string colour = std::string(header) + " Korvalt 3.0 " + " Checks Activity On " + std::string(bbsName) +
+                       std::string(header) + colourEnding;
+  WriteBoth(writer, plain, colour);
+}
+
+// One column of a caller row: the text in both lines, the escape only in colour.
+void AddColumn(std::string& plain, std::string& colour, std::string_view escape, std::string_view text) {
+  plain.append(text);
+  colour.append(escape);
+  colour.append(text);
+}
+
+}  // namespace
+
+void BuildAnsiColourTable(AnsiColourTable& table) {
+  constexpr std::array<std::string_view, 16> kSequences = {
+      "",           "[1;34;40m", "[1;32;40m", "[1;36;40m", "[1;31;40m", "[1;35;40m",
+      "[1;33;40m", "[1;37;40m", "[1;30;40m", "[1;29;40m", "[1;36;40m", "[1;30;40m",
+      "[1;40;40m", "[1;41;40m", "[1;42;40m", "[1;43;40m"};
+  table[0].Assign("");
+  for (std::size_t colour = 1; colour < kSequences.size(); ++colour) {
+    table[colour].Assign(std::string(1, kEsc) + std::string(kSequences[colour]));
+  }
+}
+
+void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date) {
+  WriteTitle(writer, mode, bbsName, date);
+  WriteRule(writer, kHeadRuleWidth, '-', kSingleLine);
+  constexpr std::string_view kHeadings = "Name                  From           Bps  On    Off   ";
+  constexpr std::string_view kPlainCounts = "Ul Dl Mess Door LogOff";
+  constexpr std::string_view kColourCounts = "UL Dl Mess Door LogOff";
+  writer.Line.assign(Escape(writer, Header));
+  writer.Line.append(kHeadings);
+  writer.Line.append(kColourCounts);
+  WriteBoth(writer, std::string(kHeadings) + std::string(kPlainCounts), writer.Line);
+  WriteRule(writer, kHeadRuleWidth, '=', kDoubleLine);
+}
+
+// 74 characters: name 20, mark 1, place 15, speed 5, on 6, off 6, up 3, down 3,
+// messages 5, doors 5, log-off code 5.
+void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
+  std::string plain;
+  std::string& colour = writer.Line;
+  colour.clear();
+  AddColumn(plain, colour, Escape(writer, Usernames), AlignLeft(call.UserName, 20, '.'));
+  if (call.NewUserMark == '*') {
+    AddColumn(plain, colour, Escape(writer, NewUser), "*");
+  } else {
+    AddColumn(plain, colour, {}, std::string_view(&call.NewUserMark, 1));
+  }
+  AddColumn(plain, colour, Escape(writer, UserFrom), AlignLeft(call.UserFrom, 15, ' '));
+  AddColumn(plain, colour, Escape(writer, Bps), AlignRight(call.Speed, 5, ' '));
+  AddColumn(plain, colour, Escape(writer, Logtime), AlignRight(call.TimeOn, 6, ' '));
+  AddColumn(plain, colour, {}, AlignRight(call.TimeOff, 6, ' '));
+  AddColumn(plain, colour, Escape(writer, Uploads), Count(call.Uploads, 3));
+  AddColumn(plain, colour, Escape(writer, Downloads), Count(call.Downloads, 3));
+  AddColumn(plain, colour, Escape(writer, Messages), Count(call.Messages, 5));
+  AddColumn(plain, colour, Escape(writer, Doors), Count(call.Doors, 5));
+  AddColumn(plain, colour, Escape(writer, Logoff), AlignRight(call.LogoffCode, 5, ' '));
+  WriteBoth(writer, plain, colour);
+}
+
+void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {
+  WriteRule(writer, kTotalsRuleWidth, '-', kSingleLine);
+  WriteInColour(writer, Footer, "Stats for Node : " + NumberToText(nodeNumber));
+  const std::string lines[] = {
+      "Logins    : " + Count(totals.Logins, 3) + "  TomCat UL - OK : " + Count(totals.TomcatUploadOk, 3) +
+          "  Sysop paged    : " + Count(totals.SysopPages, 3),
+      "Uploads   : " + Count(totals.Uploads, 3) + "  TomCat UL - BAD: " + Count(totals.TomcatUploadBad, 3) +
+          "  DOORS entered  : " + Count(totals.Doors, 3),
+      "Downloads : " + Count(totals.Downloads, 3) + "  TomCat DL - OK : " + Count(totals.TomcatDownloadOk, 3),
+      "Messages  : " + Count(totals.Messages, 3) + "  TomCat DL - BAD: " + Count(totals.TomcatDownloadBad, 3),
+  };
+  for (const std::string& line : lines) WriteBoth(writer, line, line);
+}
+
+void WriteNoCalls(BulletinWriter& writer, RunMode mode) {
+  switch (mode) {
+    case RunMode::Yesterday:
+      WriteInColour(writer, Footer, "No calls found yesterday to this node");
+      break;
+    case RunMode::Today:
+      WriteInColour(writer, Footer, "No calls so far today to this node");
+      break;
+    case RunMode::All:
+      WriteInColour(writer, Footer, "No calls at all to this node");
+      break;
+    case RunMode::OtherWord:
+      break;
+  }
+}
+
+}  // namespace korvalt

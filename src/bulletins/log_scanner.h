@@ -1,0 +1,66 @@
+// The activity log scanner: one pass over a node's log, one line at a time, nothing
+// kept but the call being read, the node's counters and three flags. Every rule of
+// the log format (separator, date line, login line, event tests) is in
+// log_scanner.cpp.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "bulletins/report_date.h"
+#include "text/short_string.h"
+
+namespace korvalt {
+
+struct CallRecord {
+  ShortString<37> UserName;
+  char NewUserMark = ' ';
+  ShortString<37> UserFrom;
+  ShortString<4> Speed = "    ";
+  ShortString<8> TimeOn;
+  ShortString<8> TimeOff;
+  std::int16_t Uploads = 0;
+  std::int16_t Downloads = 0;
+  std::int16_t Messages = 0;
+  std::int16_t Doors = 0;
+  ShortString<4> LogoffCode;
+};
+
+// The node's counters; the 16-bit ones wrap at 65536, the Tomcat ones at 256.
+struct NodeTotals {
+  std::uint16_t Logins = 0;
+  std::uint16_t Uploads = 0;
+  std::uint16_t Downloads = 0;
+  std::uint16_t Messages = 0;
+  std::uint16_t SysopPages = 0;
+  std::uint16_t Doors = 0;
+  std::uint8_t TomcatUploadOk = 0;
+  std::uint8_t TomcatUploadBad = 0;
+  std::uint8_t TomcatDownloadOk = 0;
+  std::uint8_t TomcatDownloadBad = 0;
+};
+
+// Where the scanner's findings go: the progress display and the bulletin writer.
+class ScanListener {
+ public:
+  virtual ~ScanListener() = default;
+  virtual void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) = 0;
+  virtual void WriteCallerRow(const CallRecord& call) = 0;
+};
+
+// The flags start false and survive BeginNode, so a call left open at the end of
+// one log is still open in the next node's log.
+struct LogScanner {
+  ReportPeriod Period;
+  CallRecord Call;
+  NodeTotals Totals;
+  bool ExpectDateLine = false;
+  bool InCall = false;
+  bool CallComplete = false;
+};
+
+void BeginNode(LogScanner& scanner);
+// One log line, at most 100 characters (the run driver cuts longer ones).
+void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
+
+}  // namespace korvalt
