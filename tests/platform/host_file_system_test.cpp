@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "platform/host_error.h"
 #include "temp_tree.h"
@@ -215,6 +216,53 @@ TEST_F(HostFiles, PathServices) {
   EXPECT_EQ("C:\\LOGS", Files().EnvValue("/"));
   EXPECT_EQ("", Files().EnvValue("UNSET"));
   EXPECT_EQ("", Files().EnvValue(""));
+}
+
+}  // namespace
+}  // namespace korvalt
+
+namespace korvalt {
+namespace {
+
+// Sets an environment variable and the working directory for one test, and puts both back.
+class ProcessSetting {
+ public:
+  ProcessSetting(const char* name, const std::string& value, const std::string& directory) : name_(name) {
+    if (const char* old = std::getenv(name)) oldValue_ = old;
+    oldDirectory_ = std::filesystem::current_path();
+    setenv(name, value.c_str(), 1);
+    std::filesystem::current_path(directory);
+  }
+  ~ProcessSetting() {
+    std::filesystem::current_path(oldDirectory_);
+    if (oldValue_) {
+      setenv(name_, oldValue_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> oldValue_;
+  std::filesystem::path oldDirectory_;
+};
+
+TEST(ProcessFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
+  TempTree tree;
+  tree.MakeDirectory("dos/c/Bbs");
+  tree.WriteFile("dos/c/Bbs/KORVALT.CFG", "cfg\r\n");
+  ASSERT_EQ(0, symlink("dos/c", tree.Path("link").c_str()));
+  // The drive is named through a link; the working directory comes back resolved.
+  const std::string drives = "C=" + tree.Path("link") + ";d=" + tree.Path("dos");
+  ProcessSetting setting("KORVALT_DRIVES", drives, tree.Path("dos/c/Bbs"));
+  auto files = ProcessFileSystem();
+  const std::string real = std::filesystem::canonical(tree.Root()).string();
+  EXPECT_EQ("C:\\BBS\\KORVALT.CFG", files->FullPath("korvalt.cfg"));
+  EXPECT_EQ(real + "/dos/c/Bbs/KORVALT.CFG", files->HostPath(files->FullPath("korvalt.cfg")));
+  EXPECT_EQ(real + "/dos/c/Bbs/x", files->HostPath("D:\\C\\BBS\\x"));
+  EXPECT_EQ("/tmp", files->HostPath("Z:\\TMP"));
+  EXPECT_EQ(drives, files->EnvValue("korvalt_drives"));
 }
 
 }  // namespace
