@@ -1,6 +1,8 @@
 #include "platform/host_file_system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -183,6 +185,39 @@ TEST_F(HostFiles, AFailingReadIsError100) {
   TextReader reader(Files().OpenForReading("P:\\MEM"));
   std::string_view line;
   EXPECT_EQ("100 at P:\\MEM", ErrorOf([&] { reader.ReadLine(line, 255); }));
+}
+
+// Files may grow to limit bytes while it exists, as on a disk that fills up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  sighandler_t oldHandler_;
+};
+
+TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
+  {
+    FileSizeLimit limit(1024);
+    auto file = Files().Create("BULL1.BBS", false);
+    std::string row(4096, 'x');
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); })) << "a failed file is never committed";
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
 }
 
 TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
