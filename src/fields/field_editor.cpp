@@ -9,13 +9,6 @@ namespace {
 // The character classes by which a field kind accepts or refuses what is typed.
 enum class CharClass { Punctuation, Sign, Point, Digit, Letter, YesNo };
 
-struct SavedCursor {
-  std::uint8_t Column = 1;
-  std::uint8_t Row = 1;
-  std::uint8_t StartLine = 0;
-  std::uint8_t EndLine = 0;
-};
-
 // One EditField call: the field's place, its working text and its modes.
 struct EditState {
   std::uint8_t Column = 1;
@@ -245,7 +238,7 @@ void EditField(FieldInput& input, std::uint8_t column, std::uint8_t row, std::ui
   width = std::clamp<std::uint8_t>(width, 1, kScreenColumns);
   EditState field = SetUpField(input, column, row, width, MakeAttr(foreground, background), kind, value);
   input.LeftEmpty = false;
-  SavedCursor saved;
+  CursorState saved;
   GetCursor(*input.Out, saved.Column, saved.Row, saved.StartLine, saved.EndLine);
   ShowMode(input, field.Insert);
   DrawField(input, field);

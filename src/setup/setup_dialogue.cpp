@@ -1,0 +1,88 @@
+#include "setup/setup_dialogue.h"
+
+#include <string>
+
+#include "fields/typed_fields.h"
+#include "setup/colour_selection.h"
+#include "text/file_names.h"
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::uint8_t kColumn = 5;
+constexpr std::uint8_t kFieldRow = 10;
+constexpr std::uint8_t kPathWidth = 20;
+constexpr std::size_t kMaxEntry = 80;
+constexpr std::size_t kMaxSearchText = 20;
+
+// The name every node's activity log is looked up by: ACTIVITY.00 and the node number.
+std::string ActivityLogName(std::uint16_t node) { return "ACTIVITY.00" + NumberToText(node); }
+
+void AskBbsName(Settings& settings, FieldInput& input) {
+  std::string entry;
+  ReadText(input, kColumn, kFieldRow, 20, "Name of your BBS : ", 0, entry);
+  settings.BbsName.Assign(entry);
+  ClearScreen(*input.Out);
+}
+
+void AskNodeCount(Settings& settings, FieldInput& input) {
+  ReadUnsigned(input, kColumn, kFieldRow, 1, "Number of nodes : ", 0, settings.NodeCount, 1, 3);
+  ClearScreen(*input.Out);
+}
+
+// The activity log screen of one node. False when the log cannot be found: the
+// error line is then on the screen and setup must end without saving.
+bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node) {
+  Screen& screen = *input.Out;
+  const std::string logName = ActivityLogName(node);
+  const std::string example = DriveLetter(files.FullPath("KORVALT.EXE")) + ":\\" + logName;
+  PutChars(screen, kColumn, 8, "Write the COMPLETE path ie " + example);
+
+  std::string entry = example;
+  ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to " + logName + " : ", 0, entry);
+  const std::string searchDirectory = (DriveLetter(entry) + ":" + DirWithoutDrive(entry)).substr(0, kMaxSearchText);
+  const std::string found = files.FindFile(logName, searchDirectory).substr(0, kMaxSearchText);
+  ClearScreen(screen);
+
+  if (found.empty()) {
+    ShowText(screen, kColumn, kFieldRow, 20, 10, " ERROR !!!  Path " + entry + " NOT found        ");
+    return false;
+  }
+  if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kMaxEntry);
+  ClearScreen(screen);
+  settings.Nodes[node - 1].ActivityLogPath.Assign(entry);
+  return true;
+}
+
+void AskBulletinPath(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node) {
+  Screen& screen = *input.Out;
+  PutChars(screen, kColumn, 7, "Do NOT include the extension ie C:\\WC1\\BULLS\\BULL4 ");
+  std::string entry = files.FullPath(files.FindFile("*.BBS", files.EnvValue("/")));
+  ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to node " + NumberToText(node) + "'s bulletin : ", 0,
+                entry);
+  entry = entry.substr(0, entry.find('.'));
+  ClearScreen(screen);
+  settings.Nodes[node - 1].BulletinBasePath.Assign(entry);
+}
+
+}  // namespace
+
+void RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock) {
+  settings = Settings{};
+  ClearScreen(*input.Out);
+  AskBbsName(settings, input);
+  AskNodeCount(settings, input);
+  AskColours(settings, input, clock);
+  for (std::uint16_t node = 1; node <= settings.NodeCount; ++node) {
+    if (!AskActivityLog(settings, input, files, node)) {
+      settings = Settings{};
+      return;
+    }
+    AskBulletinPath(settings, input, files, node);
+  }
+  SaveSettings(settings, files);
+}
+
+}  // namespace korvalt
