@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "console/keyboard.h"
@@ -77,9 +78,12 @@ TEST(TerminalDisplayDevice, ChangedIsThrottledFlushIsNot) {
     vt.Feed(first + third + pty.Written());
     EXPECT_EQ(U'4', vt.At(2, 12).Char);
 
-    PutText(cells, 3, 3, "Month : 12", 0x0F);
-    clock.Advance(1);
-    display.Changed(cells, cursor);  // held back, sent by the restore
+    {
+      auto lastCells = std::make_unique<CellMemory>(cells);
+      PutText(*lastCells, 3, 3, "Month : 12", 0x0F);
+      clock.Advance(1);
+      display.Changed(*lastCells, cursor);  // held back, sent by the restore
+    }  // the screen may be gone before the display
     EXPECT_EQ(restore.OutputFd, pty.Slave());
     EXPECT_NE(std::string::npos, restore.DisplayBytes.find("\x1b[2;1H\r\n")) << "registered for an interrupt";
   }
