@@ -13,6 +13,7 @@
 #include "platform/host_error.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_session.h"
 #include "support/pty.h"
 #include "support/vterm_screen.h"
 
@@ -271,6 +272,46 @@ TEST(TerminalMouseReportingTest, OnWhileItLivesOffAtTheEnd) {
   }
   EXPECT_EQ("\x1b[?1006l\x1b[?1003l", pty.Written());
   EXPECT_TRUE(restore.MouseBytes.empty());
+}
+
+TEST(TerminalSessionTest, ChoosesTheDevicesByWhatIsATerminal) {
+  SystemClock clock;
+  Pty pty(80, 25);
+  termios before{};
+  tcgetattr(pty.Slave(), &before);
+  {
+    TerminalSession session(clock, pty.Slave(), pty.Slave());
+    EXPECT_NE(nullptr, dynamic_cast<TerminalDisplay*>(&session.Out()));
+    ASSERT_NE(nullptr, session.Mouse());
+    EXPECT_EQ("\x1b[?1003h\x1b[?1006h", pty.Written());
+    CellMemory cells;
+    PutText(cells, 1, 2, "shown", 0x07);
+    session.Out().Flush(cells, CursorState{});
+  }
+  std::string end = pty.Written();
+  std::size_t mouseOff = end.find("\x1b[?1006l\x1b[?1003l");
+  ASSERT_NE(std::string::npos, mouseOff);
+  EXPECT_LT(mouseOff, end.find("\x1b[0m\x1b[?25h\x1b[2;1H\r\n")) << "mouse off first, then the screen";
+  termios after{};
+  tcgetattr(pty.Slave(), &after);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+
+  PipeInput script("x");
+  {
+    TerminalSession session(clock, script.Fd(), pty.Slave());
+    EXPECT_NE(nullptr, dynamic_cast<TerminalDisplay*>(&session.Out()));
+    EXPECT_EQ(nullptr, session.Mouse()) << "no mouse without a terminal to read it from";
+    EXPECT_EQ('x', session.Keys().ReadKey());
+  }
+  int pipeOut[2];
+  ASSERT_EQ(0, pipe(pipeOut));
+  {
+    TerminalSession session(clock, pty.Slave(), pipeOut[1]);
+    EXPECT_NE(nullptr, dynamic_cast<HeadlessDisplay*>(&session.Out()));
+    EXPECT_EQ(nullptr, session.Mouse());
+  }
+  close(pipeOut[0]);
+  close(pipeOut[1]);
 }
 
 }  // namespace
