@@ -174,6 +174,7 @@ class HostOutputFile final : public OutputFile {
     if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_);
     if (!direct) {
       if (rename(temporary_.c_str(), target_.c_str()) != 0) FailWithErrno(errno, HostOperation::Create, location_);
+      ForgetPendingFile(std::exchange(pendingSlot_, -1));
       if (flushToDisk_) SyncDirectory();
     }
     committed_ = true;

@@ -77,9 +77,6 @@ std::string_view DefaultCursorShapeBytes(CursorShapeControl control) {
   return control == CursorShapeControl::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
 }
 
-constexpr int CellsShown = ScreenColumns * ScreenRowsShown * 2;
-using VisibleCells = std::array<std::uint8_t, CellsShown>;
-
 int RowsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Rows, ScreenRowsShown); }
 int ColumnsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Columns, ScreenColumns); }
 
@@ -227,39 +224,44 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options, Clock& clock, 
 
 void TerminalDisplay::Changed(const CellMemory& cells, const CursorState& cursor) {
   if (lastFlushMs_ && clock_.Milliseconds() - *lastFlushMs_ < FlushIntervalMs) {
-    heldCells_ = &cells;
-    heldCursor_ = &cursor;
+    std::copy_n(cells.Bytes.begin(), heldCells_.size(), heldCells_.begin());
+    heldCursor_ = cursor;
+    holding_ = true;
     return;
   }
   Flush(cells, cursor);
 }
 
 void TerminalDisplay::Flush(const CellMemory& cells, const CursorState& cursor) {
+  Show(cells.Bytes.data(), cursor, QuerySize());
+}
+
+void TerminalDisplay::Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size) {
   if (restored_) return;
-  heldCells_ = nullptr;
-  heldCursor_ = nullptr;
+  holding_ = false;
   lastCursor_ = cursor;
-  Send(RenderFrame(frame_, cells, cursor, QuerySize(), options_));
+  Send(RenderVisible(frame_, visibleCells, cursor, size, options_));
   lastFlushMs_ = clock_.Milliseconds();
   PublishRestore();
 }
+
+void TerminalDisplay::ShowHeld() { Show(heldCells_.data(), heldCursor_, QuerySize()); }
 
 void TerminalDisplay::Beep() { Send("\a"); }
 
 void TerminalDisplay::RedrawIfResized() {
   if (!resizeSeen || restored_) return;
   resizeSeen = 0;
-  if (heldCells_ != nullptr) return Flush(*heldCells_, *heldCursor_);
+  if (holding_) return ShowHeld();
   TerminalSize size = QuerySize();
   if (size == frame_.Size) return;
   VisibleCells shown = frame_.Cells;
-  Send(RenderVisible(frame_, shown.data(), lastCursor_, size, options_));
-  PublishRestore();
+  Show(shown.data(), lastCursor_, size);
 }
 
 void TerminalDisplay::Restore() {
   if (restored_) return;
-  if (heldCells_ != nullptr) Flush(*heldCells_, *heldCursor_);
+  if (holding_) ShowHeld();
   restored_ = true;
   Send(RestoreBytes(frame_, options_));
   restore_.DisplayBytes.clear();
