@@ -120,6 +120,18 @@ TEST(TerminalRun, BulletinRunShowsProgressAndLeavesTheTerminalAsFound) {
   EXPECT_TRUE(Exists(dir / "BULL1.BBS"));
 }
 
+TEST(TerminalRun, BulletinRunInTheBackgroundOfAShellIsNotStopped) {
+  ScratchDir dir;
+  WriteBytes(dir / "KORVALT.CFG", OneNodeConfig);
+  WriteBytes(dir / "ACTIVITY.001", OneCallLog);
+  TmuxPane pane(dir.Path(), "bash --norc --noprofile -i");
+  pane.SendKeys(Quoted("KORVALT_DRIVES=C=" + dir.Path() + " " + KORVALT_BINARY +
+                       " /ALL & wait; echo EXIT=$? > exit.txt") + " Enter");
+  ASSERT_TRUE(WaitFor(dir / "exit.txt")) << "the job was stopped";
+  EXPECT_EQ("EXIT=0\n", ReadBytes(dir / "exit.txt"));
+  EXPECT_TRUE(Exists(dir / "BULL1.BBS"));
+}
+
 TEST(TerminalRun, SetupReadsTypedKeysAndAnInterruptGivesTheTerminalBack) {
   ScratchDir dir;
   TmuxPane pane(dir.Path(), Session(dir, "/SETUP"));
