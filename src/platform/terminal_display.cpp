@@ -1,11 +1,8 @@
 #include "platform/terminal_display.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -76,9 +73,6 @@ std::string_view CursorShapeBytes(bool block, CursorShapeControl control) {
 std::string_view DefaultCursorShapeBytes(CursorShapeControl control) {
   return control == CursorShapeControl::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
 }
-
-constexpr int CellsShown = ScreenColumns * ScreenRowsShown * 2;
-using VisibleCells = std::array<std::uint8_t, CellsShown>;
 
 int RowsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Rows, ScreenRowsShown); }
 int ColumnsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Columns, ScreenColumns); }
@@ -221,47 +215,53 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options, Clock& clock, 
     : fd_(fd), options_(options), clock_(clock), restore_(restore) {
   struct sigaction action {};
   action.sa_handler = NoteResize;
+  action.sa_flags = SA_RESTART;  // poll() wakes all the same; nothing else is cut short
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, &previousResizeAction_);
 }
 
 void TerminalDisplay::Changed(const CellMemory& cells, const CursorState& cursor) {
   if (lastFlushMs_ && clock_.Milliseconds() - *lastFlushMs_ < FlushIntervalMs) {
-    heldCells_ = &cells;
-    heldCursor_ = &cursor;
+    std::copy_n(cells.Bytes.begin(), heldCells_.size(), heldCells_.begin());
+    heldCursor_ = cursor;
+    holding_ = true;
     return;
   }
   Flush(cells, cursor);
 }
 
 void TerminalDisplay::Flush(const CellMemory& cells, const CursorState& cursor) {
+  Show(cells.Bytes.data(), cursor, QuerySize());
+}
+
+void TerminalDisplay::Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size) {
   if (restored_) return;
-  heldCells_ = nullptr;
-  heldCursor_ = nullptr;
+  holding_ = false;
   lastCursor_ = cursor;
-  Send(RenderFrame(frame_, cells, cursor, QuerySize(), options_));
+  WriteToTerminal(fd_, RenderVisible(frame_, visibleCells, cursor, size, options_));
   lastFlushMs_ = clock_.Milliseconds();
   PublishRestore();
 }
 
-void TerminalDisplay::Beep() { Send("\a"); }
+void TerminalDisplay::ShowHeld() { Show(heldCells_.data(), heldCursor_, QuerySize()); }
+
+void TerminalDisplay::Beep() { WriteToTerminal(fd_, "\a"); }
 
 void TerminalDisplay::RedrawIfResized() {
   if (!resizeSeen || restored_) return;
   resizeSeen = 0;
-  if (heldCells_ != nullptr) return Flush(*heldCells_, *heldCursor_);
+  if (holding_) return ShowHeld();
   TerminalSize size = QuerySize();
   if (size == frame_.Size) return;
   VisibleCells shown = frame_.Cells;
-  Send(RenderVisible(frame_, shown.data(), lastCursor_, size, options_));
-  PublishRestore();
+  Show(shown.data(), lastCursor_, size);
 }
 
 void TerminalDisplay::Restore() {
   if (restored_) return;
-  if (heldCells_ != nullptr) Flush(*heldCells_, *heldCursor_);
+  if (holding_) ShowHeld();
   restored_ = true;
-  Send(RestoreBytes(frame_, options_));
+  WriteToTerminal(fd_, RestoreBytes(frame_, options_));
   restore_.DisplayBytes.clear();
   PublishTerminalRestore(restore_);
   sigaction(SIGWINCH, &previousResizeAction_, nullptr);
@@ -271,22 +271,6 @@ TerminalSize TerminalDisplay::QuerySize() const {
   winsize window{};
   if (ioctl(fd_, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) return TerminalSize{};
   return TerminalSize{window.ws_col, window.ws_row};
-}
-
-// The display is for the eye: a terminal that has gone away does not stop a run.
-void TerminalDisplay::Send(const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + sent, bytes.size() - sent);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd ready{fd_, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) <= 0) return;
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
-    }
-  }
 }
 
 void TerminalDisplay::PublishRestore() {

@@ -62,8 +62,8 @@ std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const Cur
 std::string RestoreBytes(const TerminalFrame& frame, const TerminalOptions& options);
 
 // The Display on the terminal at fd. Changed() sends at most every
-// FlushIntervalMs; Flush() always. The cells passed to Changed must stay alive
-// until the next Flush or Restore, which sends what Changed held back.
+// FlushIntervalMs and keeps a copy of what it held back; Flush() always sends, and
+// so does Restore what was held back.
 class TerminalDisplay final : public Display {
  public:
   static constexpr std::uint64_t FlushIntervalMs = 30;
@@ -90,8 +90,11 @@ class TerminalDisplay final : public Display {
   const TerminalFrame& Frame() const { return frame_; }
 
  private:
+  using VisibleCells = std::array<std::uint8_t, ScreenColumns * ScreenRowsShown * 2>;
+
+  void Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size);
+  void ShowHeld();
   TerminalSize QuerySize() const;
-  void Send(const std::string& bytes);
   void PublishRestore();
 
   int fd_;
@@ -100,8 +103,9 @@ class TerminalDisplay final : public Display {
   TerminalRestore& restore_;
   TerminalFrame frame_;
   std::optional<std::uint64_t> lastFlushMs_;
-  const CellMemory* heldCells_ = nullptr;
-  const CursorState* heldCursor_ = nullptr;
+  bool holding_ = false;  // heldCells_ and heldCursor_ wait to be sent
+  VisibleCells heldCells_{};
+  CursorState heldCursor_;
   CursorState lastCursor_;
   bool restored_ = false;
   struct sigaction previousResizeAction_ {};

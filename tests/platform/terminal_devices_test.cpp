@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 
 #include "console/keyboard.h"
@@ -12,6 +13,7 @@
 #include "platform/host_error.h"
 #include "platform/terminal_display.h"
 #include "platform/terminal_keys.h"
+#include "platform/terminal_session.h"
 #include "support/pty.h"
 #include "support/vterm_screen.h"
 
@@ -77,9 +79,12 @@ TEST(TerminalDisplayDevice, ChangedIsThrottledFlushIsNot) {
     vt.Feed(first + third + pty.Written());
     EXPECT_EQ(U'4', vt.At(2, 12).Char);
 
-    PutText(cells, 3, 3, "Month : 12", 0x0F);
-    clock.Advance(1);
-    display.Changed(cells, cursor);  // held back, sent by the restore
+    {
+      auto lastCells = std::make_unique<CellMemory>(cells);
+      PutText(*lastCells, 3, 3, "Month : 12", 0x0F);
+      clock.Advance(1);
+      display.Changed(*lastCells, cursor);  // held back, sent by the restore
+    }  // the screen may be gone before the display
     EXPECT_EQ(restore.OutputFd, pty.Slave());
     EXPECT_NE(std::string::npos, restore.DisplayBytes.find("\x1b[2;1H\r\n")) << "registered for an interrupt";
   }
@@ -261,12 +266,61 @@ TEST(TerminalMouseReportingTest, OnWhileItLivesOffAtTheEnd) {
   Pty pty(80, 25);
   TerminalRestore restore;
   {
-    TerminalMouseReporting reporting(pty.Slave(), restore);
+    TerminalMouseReporting reporting(pty.Slave(), pty.Slave(), restore);
     EXPECT_EQ("\x1b[?1003h\x1b[?1006h", pty.Written());
     EXPECT_EQ("\x1b[?1006l\x1b[?1003l", restore.MouseBytes);
   }
   EXPECT_EQ("\x1b[?1006l\x1b[?1003l", pty.Written());
   EXPECT_TRUE(restore.MouseBytes.empty());
+}
+
+TEST(TerminalSessionTest, ChoosesTheDevicesByWhatIsATerminal) {
+  SystemClock clock;
+  Pty pty(80, 25);
+  termios before{};
+  tcgetattr(pty.Slave(), &before);
+  {
+    TerminalSession session(clock, pty.Slave(), pty.Slave());
+    EXPECT_NE(nullptr, dynamic_cast<TerminalDisplay*>(&session.Out()));
+    ASSERT_NE(nullptr, session.Mouse());
+    EXPECT_EQ("", pty.Written()) << "no mouse reporting before the mouse is asked";
+    session.Mouse()->PositionAndButtons();
+    EXPECT_EQ("\x1b[?1003h\x1b[?1006h", pty.Written());
+    pty.Type("\x1b[<35;1;1M");  // still on its way in at the end
+    CellMemory cells;
+    PutText(cells, 1, 2, "shown", 0x07);
+    session.Out().Flush(cells, CursorState{});
+  }
+  std::string end = pty.Written();
+  std::size_t mouseOff = end.find("\x1b[?1006l\x1b[?1003l");
+  ASSERT_NE(std::string::npos, mouseOff);
+  EXPECT_LT(mouseOff, end.find("\x1b[0m\x1b[?25h\x1b[2;1H\r\n")) << "mouse off first, then the screen";
+  termios after{};
+  tcgetattr(pty.Slave(), &after);
+  EXPECT_EQ(before.c_lflag, after.c_lflag);
+  termios raw = after;
+  cfmakeraw(&raw);
+  tcsetattr(pty.Slave(), TCSANOW, &raw);
+  pollfd input{pty.Slave(), POLLIN, 0};
+  EXPECT_EQ(0, poll(&input, 1, 0)) << "no mouse report left for the shell";
+  tcsetattr(pty.Slave(), TCSANOW, &after);
+
+  PipeInput script("x");
+  {
+    TerminalSession session(clock, script.Fd(), pty.Slave());
+    EXPECT_NE(nullptr, dynamic_cast<TerminalDisplay*>(&session.Out()));
+    EXPECT_EQ(nullptr, session.Mouse()) << "no mouse without a terminal to read it from";
+    EXPECT_EQ('x', session.Keys().ReadKey());
+  }
+  int pipeOut[2];
+  ASSERT_EQ(0, pipe(pipeOut));
+  {
+    TerminalSession session(clock, pty.Slave(), pipeOut[1]);
+    EXPECT_NE(nullptr, dynamic_cast<HeadlessDisplay*>(&session.Out()));
+    EXPECT_EQ(nullptr, session.Mouse());
+  }
+  close(pipeOut[0]);
+  close(pipeOut[1]);
 }
 
 }  // namespace
