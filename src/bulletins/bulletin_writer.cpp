@@ -81,7 +81,8 @@ void BuildAnsiColourTable(AnsiColourTable& table) {
       "[1;40;40m", "[1;41;40m", "[1;42;40m", "[1;43;40m"};
   table[0].Assign("");
   for (std::size_t colour = 1; colour < kSequences.size(); ++colour) {
-    table[colour].Assign(std::string(1, kEsc) + std::string(kSequences[colour]));
+    table[colour].Assign(std::string_view(&kEsc, 1));
+    table[colour].Append(kSequences[colour]);
   }
 }
 
@@ -101,8 +102,9 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
 // 74 characters: name 20, mark 1, place 15, speed 5, on 6, off 6, up 3, down 3,
 // messages 5, doors 5, log-off code 5.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
-  std::string plain;
+  std::string& plain = writer.PlainLine;
   std::string& colour = writer.Line;
+  plain.clear();
   colour.clear();
   AddColumn(plain, colour, Escape(writer, Usernames), AlignLeft(call.UserName, 20, '.'));
   if (call.NewUserMark == '*') {

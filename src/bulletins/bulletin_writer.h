@@ -29,7 +29,9 @@ struct BulletinWriter {
   TextWriter* Colour = nullptr;
   const AnsiColourTable* Ansi = nullptr;
   const std::array<ColourSlot, SlotCount>* Colours = nullptr;
-  std::string Line;  // reused for every colour line, so a row allocates nothing
+  // Reused for every line, so that writing a row does not allocate.
+  std::string PlainLine;
+  std::string Line;
 };
 
 void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date);

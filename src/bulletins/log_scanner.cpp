@@ -80,9 +80,13 @@ class MarkerIndex {
 
  private:
   static constexpr std::uint8_t kGroupFlag = 0x80;
+  static constexpr std::size_t kEntries = 4096;
 
+  // Two bytes hashed into a table small enough to stay in the first-level cache;
+  // blocks that share an entry share the smaller shift and their groups.
   static std::size_t Block(char first, char second) {
-    return static_cast<std::size_t>(static_cast<std::uint8_t>(first)) << 8 | static_cast<std::uint8_t>(second);
+    return (static_cast<std::size_t>(static_cast<std::uint8_t>(first)) << 4 ^ static_cast<std::uint8_t>(second)) &
+           (kEntries - 1);
   }
 
   void AddToGroup(std::size_t block, MarkerMask marker) {
@@ -103,7 +107,7 @@ class MarkerIndex {
     return found;
   }
 
-  std::array<std::uint8_t, 65536> entries_{};   // a shift below kGroupFlag, else a group
+  std::array<std::uint8_t, kEntries> entries_{};   // a shift below kGroupFlag, else a group
   std::array<MarkerMask, MarkerCount> groups_{};  // markers whose prefix ends in the block
   std::size_t groupCount_ = 0;
 };

@@ -31,7 +31,7 @@ int DosCodeForErrno(int err, HostOperation op) {
     case EFBIG:
       return DosError::WriteFault;
     case EIO:
-      return (op == HostOperation::Read) ? DosError::ReadFault : DosError::WriteFault;
+      return (op == HostOperation::Read || op == HostOperation::Open) ? DosError::ReadFault : DosError::WriteFault;
     default:
       return err;
   }

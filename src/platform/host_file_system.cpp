@@ -143,10 +143,10 @@ class HostOutputFile final : public OutputFile {
     }
     target_ = target;
     if (existing != nullptr) {
+      // Only root may give a file away; otherwise it belongs to the writer. The
+      // owner goes first, as changing it may clear set-id bits.
+      if (fchown(fd_, existing->st_uid, existing->st_gid) != 0) errno = 0;
       fchmod(fd_, existing->st_mode & 07777);
-      if (fchown(fd_, existing->st_uid, existing->st_gid) != 0) {
-        // Only root may give a file away; the file then belongs to the writer.
-      }
     }
   }
 
@@ -154,7 +154,10 @@ class HostOutputFile final : public OutputFile {
     while (size > 0) {
       ssize_t n = write(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) FailWithErrno(n < 0 ? errno : ENOSPC, HostOperation::Write, location_);
+      if (n <= 0) {
+        failedCode_ = DosCodeForErrno(n < 0 ? errno : ENOSPC, HostOperation::Write);
+        FailWithCode(failedCode_, location_);
+      }
       data += n;
       size -= static_cast<std::size_t>(n);
     }
@@ -162,6 +165,7 @@ class HostOutputFile final : public OutputFile {
 
   void Commit() override {
     if (committed_ || fd_ < 0) return;
+    if (failedCode_ != 0) FailWithCode(failedCode_, location_);  // never a half-written file in place
     bool direct = temporary_.empty();
     if (flushToDisk_ && fsync(fd_) != 0 && !(direct && (errno == EINVAL || errno == EROFS))) {
       FailWithErrno(errno, HostOperation::Write, location_);
@@ -170,6 +174,7 @@ class HostOutputFile final : public OutputFile {
     if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_);
     if (!direct) {
       if (rename(temporary_.c_str(), target_.c_str()) != 0) FailWithErrno(errno, HostOperation::Create, location_);
+      ForgetPendingFile(std::exchange(pendingSlot_, -1));
       if (flushToDisk_) SyncDirectory();
     }
     committed_ = true;
@@ -191,6 +196,7 @@ class HostOutputFile final : public OutputFile {
   std::string temporary_;
   std::string target_;
   bool committed_ = false;
+  int failedCode_ = 0;  // the error of a failed Write
 };
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include "platform/host_file_system.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,12 +116,22 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
 }
 
-TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndNewFilesFollowTheUmask) {
+TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndOwnerAndNewFilesFollowTheUmask) {
   tree_.WriteFile("c/bbs/KORVALT.CFG", "old");
   chmod(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 0640);
   WriteText("KORVALT.CFG", "new", true);
   EXPECT_EQ("new", tree_.ReadFile("c/bbs/KORVALT.CFG"));
   EXPECT_EQ(0640u, ModeOf(tree_.Path("c/bbs/KORVALT.CFG")) & 07777);
+
+  if (geteuid() == 0) {  // only root can give a file away, and so keep the old owner
+    ASSERT_EQ(0, chown(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 4321, 4322));
+    WriteText("KORVALT.CFG", "newer");
+    struct stat info {};
+    stat(tree_.Path("c/bbs/KORVALT.CFG").c_str(), &info);
+    EXPECT_EQ(4321u, info.st_uid);
+    EXPECT_EQ(4322u, info.st_gid);
+    EXPECT_EQ(0640u, info.st_mode & 07777);
+  }
 
   mode_t saved = umask(027);
   WriteText("FRESH.BBS", "x");
@@ -165,6 +177,47 @@ TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
   chmod(tree_.Path("c/bbs/BULL1.BBS").c_str(), 0444);
   EXPECT_EQ("5 at BULL1.BBS", ErrorOf([&] { Files().Create("BULL1.BBS", false); }));
   EXPECT_EQ("keep", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, AFailingReadIsError100) {
+  // Reading the process's own memory at offset 0 fails with an I/O error.
+  drives_.HostDirectory['P' - 'A'] = "/proc/self";
+  TextReader reader(Files().OpenForReading("P:\\MEM"));
+  std::string_view line;
+  EXPECT_EQ("100 at P:\\MEM", ErrorOf([&] { reader.ReadLine(line, 255); }));
+}
+
+// Files may grow to limit bytes while it exists, as on a disk that fills up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  sighandler_t oldHandler_;
+};
+
+TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
+  {
+    FileSizeLimit limit(1024);
+    auto file = Files().Create("BULL1.BBS", false);
+    std::string row(4096, 'x');
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); })) << "a failed file is never committed";
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
 }
 
 TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {

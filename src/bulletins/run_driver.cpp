@@ -1,0 +1,155 @@
+#include "bulletins/run_driver.h"
+
+#include <memory>
+#include <string>
+
+#include "bulletins/bulletin_writer.h"
+#include "bulletins/log_scanner.h"
+#include "bulletins/report_date.h"
+#include "bulletins/settings.h"
+#include "console/keyboard.h"
+#include "console/screen.h"
+#include "fields/field_editor.h"
+#include "setup/setup_dialogue.h"
+#include "text/short_string.h"
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::uint8_t kProgressForeground = 15;
+constexpr std::uint8_t kProgressBackground = 0;
+constexpr std::size_t kLogLineLength = 100;
+
+// The date last drawn by the progress display; drawing the same date again would
+// change no cell, so it is skipped (many calls share a day).
+struct ProgressState {
+  bool Drawn = false;
+  std::int16_t Day = 0;
+  std::int16_t Month = 0;
+  std::int16_t Year = 0;
+};
+
+// Every layer of one run of the program, made fresh by RunProgram.
+struct Program {
+  explicit Program(Host& hostServices) : host(hostServices) {}
+
+  Host& host;
+  Screen screen;
+  KeyReader keys;
+  FieldInput input;
+  Settings settings;
+  AnsiColourTable ansi;
+  LogScanner scanner;
+  ProgressState progress;
+};
+
+void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, std::int16_t year) {
+  ProgressState& shown = program.progress;
+  if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
+  shown = ProgressState{true, day, month, year};
+  auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
+    ShowText(program.screen, column, row, kProgressForeground, kProgressBackground, text);
+  };
+  show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
+  show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
+  show(3, 4, "Year  : " + NumberToText(year));
+  show(1, 5, RepeatChar(50, '-'));
+}
+
+// What the scanner finds while it reads one node's log.
+class NodeListener final : public ScanListener {
+ public:
+  NodeListener(Program& program, BulletinWriter& writer) : program_(program), writer_(writer) {}
+  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
+    korvalt::ShowDateProgress(program_, day, month, year);
+  }
+  void WriteCallerRow(const CallRecord& call) override { korvalt::WriteCallerRow(writer_, call); }
+
+ private:
+  Program& program_;
+  BulletinWriter& writer_;
+};
+
+void StartLayers(Program& program) {
+  Host& host = program.host;
+  program.screen.Out = &host.Out;
+  DetectAdapter(program.screen);
+  program.keys.Keys = &host.Keys;
+  program.keys.Mouse = host.Mouse;
+  program.keys.Time = &host.Time;
+  program.keys.BeforeWait = [&screen = program.screen] { FlushScreen(screen); };
+  InitKeyboard(program.keys);
+  InitScreenState(program.screen);
+  program.input.Out = &program.screen;
+  program.input.Keys = &program.keys;
+  InitFieldSettings(program.input);
+}
+
+RunMode ModeOfWord(std::string_view word) {
+  if (word.empty()) return RunMode::Yesterday;
+  if (word == "/TODAY") return RunMode::Today;
+  if (word == "/ALL") return RunMode::All;
+  return RunMode::OtherWord;
+}
+
+// Head, rows and end of one node's bulletin. Both files stay invisible until they
+// are committed at the end, so a run that stops on an error leaves the node's
+// earlier bulletins whole.
+void ProcessNode(Program& program, std::uint16_t nodeNumber) {
+  FileSystem& files = program.host.Files;
+  const NodeEntry& node = program.settings.Nodes[nodeNumber - 1];
+  BeginNode(program.scanner);
+  std::string base(node.BulletinBasePath.View());
+  TextWriter plain(files.Create(base + ".BBS", false));
+  TextWriter colour(files.Create(base + ".SCR", false));
+  BulletinWriter writer{&plain, &colour, &program.ansi, &program.settings.Colours, {}, {}};
+  const ReportPeriod& period = program.scanner.Period;
+  WriteHead(writer, period.Mode, program.settings.BbsName, period.Reference);
+  TextReader log(files.OpenForReading(node.ActivityLogPath));
+  NodeListener listener(program, writer);
+  std::string_view line;
+  while (log.ReadLine(line, kLogLineLength)) ScanLine(program.scanner, line, listener);
+  if (program.scanner.Totals.Logins > 0) {
+    WriteTotals(writer, nodeNumber, program.scanner.Totals);
+  } else {
+    WriteNoCalls(writer, period.Mode);
+  }
+  log.Close();
+  plain.Close();
+  colour.Close();
+}
+
+void RunBulletins(Program& program, RunMode mode) {
+  program.scanner.Period = MakeReportPeriod(mode, program.host.Time.Today());
+  Settings& settings = program.settings;
+  LoadSettings(settings, program.host.Files);
+  if (mode == RunMode::Today) settings.NodeCount = 1;
+  if (settings.RandomAnswer.View() == "Y") {
+    DrawRandomColours(settings, program.host.Time);
+    if (settings.Colours[Header] == settings.Colours[Border]) DrawRandomColours(settings, program.host.Time);
+  }
+  for (std::uint16_t node = 1; node <= settings.NodeCount && node <= settings.Nodes.size(); ++node) {
+    ProcessNode(program, node);
+  }
+}
+
+}  // namespace
+
+int RunProgram(std::string_view firstWord, Host& host) {
+  auto program = std::make_unique<Program>(host);
+  StartLayers(*program);
+  ClearScreen(program->screen);
+  BuildAnsiColourTable(program->ansi);
+  ShortString<10> modeWord = UpperCased(firstWord);
+  if (modeWord.View() == "/SETUP") {
+    RunSetup(program->settings, program->input, host.Files, host.Time);
+  } else {
+    RunBulletins(*program, ModeOfWord(modeWord));
+  }
+  FlushScreen(program->screen);
+  return 0;
+}
+
+}  // namespace korvalt

@@ -1,0 +1,33 @@
+// The real host of the program: this process's file system, clock, display, keys
+// and mouse, made once by the entry point. Making it installs the interrupt
+// handlers, so that an interrupted run leaves no half-written file.
+#pragma once
+
+#include <memory>
+
+#include "platform/clock.h"
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/host_file_system.h"
+#include "platform/scripted_keys.h"
+
+namespace korvalt {
+
+class SystemHost {
+ public:
+  SystemHost();
+  SystemHost(const SystemHost&) = delete;
+  SystemHost& operator=(const SystemHost&) = delete;
+
+  Host& Services() { return services_; }
+
+ private:
+  std::unique_ptr<HostFileSystem> files_;
+  SystemClock clock_;
+  HeadlessDisplay display_;
+  // Until the terminal back end is chosen here: a keyboard whose input has ended.
+  ScriptedKeySource keys_;
+  Host services_;
+};
+
+}  // namespace korvalt

@@ -1,0 +1,268 @@
+// Bulletin runs of the real binary in a scratch directory.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e/e2e_support.h"
+
+namespace korvalt::e2e {
+namespace {
+
+const std::string kSeparator(80, '-');
+const std::string kJohnLogin = "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n";
+const std::string kJohnRest =
+    "14:07 FILE.ZIP downloaded\r\n"
+    "14:09 1 line message left\r\n"
+    "14:12 JOHN SMITH Signed off NORMALLY\r\n";
+const std::string kJohn =
+    kJohnLogin + "14:05 Opened DOOR #3\r\n" + kJohnRest;
+const std::string kAnne =
+    "09:30 ANNE LEE [1] - RENO, NV at 2400 baud on Wed 03-15-95\r\n"
+    "09:31 ANNE LEE UPLOADED NEWS.TXT\r\n"
+    "09:40 DROPPING CARRIER\r\n";
+const std::string kLog = kSeparator + "\r\n" + kJohn + kSeparator + "\r\n" + kAnne;
+const std::string kOnTheFifteenth = "1995-03-15 10:00:00";
+
+const std::string kHead =
+    "-------------------------------------------------------------------------------\r\n"
+    "Name                  From           Bps  On    Off   Ul Dl Mess Door LogOff\r\n"
+    "===============================================================================\r\n";
+const std::string kJohnRow = "JOHN SMITH..........  DALLAS, TX     9600 14:02 14:12  0  1    1    1 Norm\r\n";
+const std::string kAnneRow = "ANNE LEE............  RENO, NV       2400 09:30 09:40  1  0    0    0 DROP\r\n";
+
+std::string Config(int nodes, const std::string& answer = "N") {
+  std::string cfg = "MY BBS\r\n" + std::to_string(nodes) + "\r\n";
+  for (int n = 1; n <= nodes; ++n) cfg += "ACT" + std::to_string(n) + "\r\nBULL" + std::to_string(n) + "\r\n";
+  cfg += answer + "\r\n";
+  for (int colour : {3, 1, 2, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6}) cfg += std::to_string(colour) + "\r\n";
+  return cfg;
+}
+
+struct Board {
+  explicit Board(int nodes, const std::string& log = kLog) {
+    WriteBytes(dir / "KORVALT.CFG", Config(nodes));
+    for (int n = 1; n <= nodes; ++n) WriteBytes(dir / ("ACT" + std::to_string(n)), log);
+  }
+  RunResult Run(std::vector<std::string> args = {}, const std::string& when = kOnTheFifteenth) {
+    RunOptions options;
+    options.Args = std::move(args);
+    options.FakeTime = when;
+    return RunKorvalt(dir.Path(), options);
+  }
+  std::string Plain(int node = 1) { return ReadBytes(dir / ("BULL" + std::to_string(node) + ".BBS")); }
+  std::string Colour(int node = 1) { return ReadBytes(dir / ("BULL" + std::to_string(node) + ".SCR")); }
+
+  ScratchDir dir;
+};
+
+void ExpectError(const RunResult& result, int code, const std::string& location) {
+  EXPECT_EQ(code, result.ExitCode);
+  EXPECT_EQ("Runtime error " + std::to_string(code) + " at " + location + ".\n", result.Stderr);
+  EXPECT_EQ("", result.Stdout);
+}
+
+TEST(BulletinRun, DefaultRunReportsYesterdayByteForByte) {
+  Board board(1);
+  RunResult result = board.Run();
+  EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+  EXPECT_EQ("", result.Stderr);
+  EXPECT_EQ("", result.Stdout);
+  EXPECT_EQ(" Korvalt 3.0  Checks Activity On MY BBS at 14-3-1995\r\n" + kHead + kJohnRow +
+                "------------------------------------------------------------------------------\r\n"
+                "Stats for Node : 1\r\n"
+                "Logins    :   1  TomCat UL - OK :   0  Sysop paged    :   0\r\n"
+                "Uploads   :   0  TomCat UL - BAD:   0  DOORS entered  :   1\r\n"
+                "Downloads :   1  TomCat DL - OK :   0\r\n"
+                "Messages  :   1  TomCat DL - BAD:   0\r\n",
+            board.Plain());
+  const std::string colourStart =
+      "\x1B[1;36;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;36;40m at 14-3-1995\r\n\x1B[1;34;40m" +
+      std::string(79, '\xC4') + "\r\n";
+  EXPECT_EQ(colourStart, board.Colour().substr(0, colourStart.size()));
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), ListDir(board.dir.Path()));
+}
+
+TEST(BulletinRun, ModeWords) {
+  struct Case {
+    std::vector<std::string> Args;
+    std::string TitleEnd;
+    std::string Rows;
+  };
+  const Case cases[] = {
+      {{}, " at 14-3-1995", kJohnRow},
+      {{"/today"}, " - so far today", kAnneRow},
+      {{"/Today", "ignored"}, " - so far today", kAnneRow},
+      {{"/ALL"}, " Complete log", kJohnRow + kAnneRow},
+      {{"XYZ"}, " at 14-3-1995", kJohnRow},
+      {{"/SETUPNODES"}, " at 14-3-1995", kJohnRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Args.empty() ? "(none)" : c.Args[0]);
+    Board board(1);
+    RunResult result = board.Run(c.Args);
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    std::string plain = board.Plain();
+    std::string expected = " Korvalt 3.0  Checks Activity On MY BBS" + c.TitleEnd + "\r\n" + kHead + c.Rows;
+    EXPECT_EQ(expected, plain.substr(0, expected.size()));
+    EXPECT_EQ(std::string(78, '-') + "\r\nStats", plain.substr(expected.size(), 85));
+  }
+}
+
+TEST(BulletinRun, NoCallsLineByMode) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{}, "No calls found yesterday to this node\r\n"},
+      {{"/TODAY"}, "No calls so far today to this node\r\n"},
+      {{"/ALL"}, "No calls at all to this node\r\n"},
+      {{"/NOTHING"}, ""},
+  };
+  for (const auto& [args, line] : cases) {
+    Board board(1, "");
+    RunResult result = board.Run(args);
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    std::string plain = board.Plain();
+    EXPECT_EQ(kHead + line, plain.substr(plain.find("\r\n") + 2));
+  }
+}
+
+TEST(BulletinRun, ThreeNodesAndTodayOnlyNodeOne) {
+  {
+    Board board(3);
+    EXPECT_EQ(0, board.Run().ExitCode);
+    for (int node = 1; node <= 3; ++node) {
+      EXPECT_NE(std::string::npos, board.Plain(node).find("Stats for Node : " + std::to_string(node) + "\r\n"));
+    }
+  }
+  Board board(3);
+  EXPECT_EQ(0, board.Run({"/TODAY"}).ExitCode);
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "ACT2", "ACT3", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}),
+            ListDir(board.dir.Path()));
+}
+
+TEST(BulletinRun, OneDayLaterLeapDay) {
+  Board board(1, kSeparator + "\r\n10:00 LEAP [1] - X at 2400 baud on Tue 02-29-96\r\n10:01 DROPPING CARRIER\r\n");
+  EXPECT_EQ(0, board.Run({}, "1996-03-01 03:00:00").ExitCode);
+  EXPECT_NE(std::string::npos, board.Plain().find(" at 29-2-1996\r\n"));
+  EXPECT_NE(std::string::npos, board.Plain().find("LEAP....."));
+}
+
+TEST(BulletinRun, MissingConfigIsError2AndCreatesNothing) {
+  ScratchDir dir;
+  RunResult result = RunKorvalt(dir.Path());
+  ExpectError(result, 2, "C:\\KORVALT.CFG");
+  EXPECT_TRUE(ListDir(dir.Path()).empty());
+}
+
+TEST(BulletinRun, MissingLogOfNodeTwoKeepsNodeOneAndTheEarlierBulletin) {
+  Board board(2);
+  std::filesystem::remove(board.dir / "ACT2");
+  WriteBytes(board.dir / "BULL2.BBS", "EARLIER PLAIN");
+  WriteBytes(board.dir / "BULL2.SCR", "EARLIER COLOUR");
+  ExpectError(board.Run(), 2, "ACT2");
+  EXPECT_NE(std::string::npos, board.Plain(1).find("Messages  :   1  TomCat DL - BAD:   0\r\n"));
+  EXPECT_EQ("EARLIER PLAIN", board.Plain(2));
+  EXPECT_EQ("EARLIER COLOUR", board.Colour(2));
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "BULL2.BBS", "BULL2.SCR", "KORVALT.CFG"}),
+            ListDir(board.dir.Path()));
+}
+
+TEST(BulletinRun, BadNumberLineIsError106) {
+  Board board(1);
+  WriteBytes(board.dir / "KORVALT.CFG", "MY BBS\r\none\r\nACT1\r\nBULL1\r\nN\r\n");
+  ExpectError(board.Run(), 106, "C:\\KORVALT.CFG");
+  EXPECT_FALSE(Exists(board.dir / "BULL1.BBS"));
+}
+
+TEST(BulletinRun, NodeCountZeroCreatesNothing) {
+  ScratchDir dir;
+  WriteBytes(dir / "KORVALT.CFG", "MY BBS\r\n0\r\nN\r\n");
+  RunResult result = RunKorvalt(dir.Path());
+  EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+  EXPECT_EQ((std::vector<std::string>{"KORVALT.CFG"}), ListDir(dir.Path()));
+}
+
+TEST(BulletinRun, FileErrorsKeepTheirDosCodes) {
+  {
+    Board board(1);
+    ASSERT_EQ(0, symlink("/dev/full", (board.dir / "BULL1.BBS").c_str()));
+    ExpectError(board.Run(), 101, "BULL1.BBS");
+  }
+  {
+    Board board(1);
+    std::filesystem::remove(board.dir / "ACT1");
+    std::filesystem::create_directory(board.dir / "ACT1");
+    ExpectError(board.Run(), 5, "ACT1");
+    EXPECT_FALSE(Exists(board.dir / "BULL1.BBS"));
+  }
+  {
+    Board board(1);
+    WriteBytes(board.dir / "KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nNODIR\\BULL1\r\nN\r\n");
+    ExpectError(board.Run(), 3, "NODIR\\BULL1.BBS");
+  }
+}
+
+// Awkward logs: each gives the rows and totals shown, and nothing breaks.
+TEST(BulletinRun, AwkwardLogs) {
+  const std::string crOnly = kSeparator + "\r" + "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r" +
+                             "14:05 Opened DOOR #3\r14:07 FILE.ZIP downloaded\r14:09 1 line message left\r" +
+                             "14:12 JOHN SMITH Signed off NORMALLY\r";
+  const std::string mixed = kSeparator + "\n" + "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r" +
+                            "14:05 Opened DOOR #3\r\n14:07 FILE.ZIP downloaded\n\r14:09 1 line message left\n" +
+                            "14:12 JOHN SMITH Signed off NORMALLY";
+  const std::string exampleTotals = "Logins    :   1  TomCat UL - OK :   0  Sysop paged    :   0\r\n"
+                                    "Uploads   :   0  TomCat UL - BAD:   0  DOORS entered  :   1\r\n";
+  struct Case {
+    std::string Name;
+    std::string Log;
+    std::string Expected;  // found in the plain bulletin
+  };
+  const Case cases[] = {
+      {"CR only", crOnly, kJohnRow + "-"},
+      {"mixed line ends", mixed, kJohnRow + "-"},
+      {"mixed totals", mixed, exampleTotals},
+      {"Ctrl-Z ends the log", kSeparator + "\r\n" + kJohn + "\x1A" + kSeparator + "\r\n" + kJohn,
+       kJohnRow + "-----"},
+      {"Ctrl-Z totals", kSeparator + "\r\n" + kJohn + "\x1A" + kSeparator + "\r\n" + kJohn, exampleTotals},
+      {"NUL bytes", kSeparator + "\r\n" + kJohnLogin + std::string("14:05 \0\0 DOOR #3\r\n", 19) + kJohnRest,
+       kJohnRow + "-----"},
+      {"long line cut to 100", kSeparator + "\r\n14:02 LONG [1] - FAR AWAY at " + std::string(46, ' ') +
+                                   "9600 baud on Tue 03-14-95" + std::string(200, '#') +
+                                   "\r\n14:12 Signed off NORMALLY\r\n",
+       "LONG................  FAR AWAY       9600 14:02 14:12"},
+      {"no line end at all", kSeparator + "\r\n" + kJohnLogin + std::string(5 << 20, 'x'), "Logins    :   1"},
+      {"missing markers", kSeparator + "\r\n03-14-95\r\nSigned off NORMALLY\r\n", "...................."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Board board(1, c.Log);
+    RunResult result = board.Run();
+    EXPECT_EQ(0, result.ExitCode) << result.Stderr;
+    EXPECT_NE(std::string::npos, board.Plain().find(c.Expected)) << board.Plain();
+  }
+}
+
+TEST(BulletinRun, ConfigThatEndsEarlyOrHoldsGarbage) {
+  {
+    Board board(1);
+    WriteBytes(board.dir / "KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nBULL1\r\n");
+    EXPECT_EQ(0, board.Run().ExitCode);
+    EXPECT_EQ(std::string::npos, board.Colour().find('\x1B'));
+  }
+  {
+    Board board(1);
+    WriteBytes(board.dir / "KORVALT.CFG", std::string("\xFF\xFE\0garbage\r\n\x01\x02junk\r\n", 19));
+    ExpectError(board.Run(), 106, "C:\\KORVALT.CFG");
+  }
+}
+
+TEST(BulletinRun, RandomColoursAreDrawnFromOneToSeven) {
+  Board board(1);
+  WriteBytes(board.dir / "KORVALT.CFG", Config(1, "Y"));
+  EXPECT_EQ(0, board.Run().ExitCode);
+  std::string colour = board.Colour();
+  EXPECT_EQ(std::string::npos, colour.find("[1;30;40m"));
+  EXPECT_NE(std::string::npos, colour.find("\x1B[1;3"));
+}
+
+}  // namespace
+}  // namespace korvalt::e2e
