@@ -1,6 +1,6 @@
 #include "platform/emulated_mouse.h"
 
-#include <unistd.h>
+#include <termios.h>
 
 #include <algorithm>
 #include <string_view>
@@ -17,14 +17,6 @@ std::uint16_t ButtonBit(int terminalButton) {
   if (terminalButton == 0) return 1;
   if (terminalButton == 2) return 2;
   return 0;
-}
-
-void WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
 }
 
 }  // namespace
@@ -83,15 +75,18 @@ void EmulatedMouse::Move(int cellsRight, int cellsDown) {
   y_ = std::clamp(y_ + cellsDown * PixelsPerCell, 0, Height - 1);
 }
 
-TerminalMouseReporting::TerminalMouseReporting(int fd, TerminalRestore& restore) : fd_(fd), restore_(restore) {
-  WriteAll(fd_, ReportingOn);
-  restore_.OutputFd = fd_;
+TerminalMouseReporting::TerminalMouseReporting(int outputFd, int inputFd, TerminalRestore& restore)
+    : outputFd_(outputFd), inputFd_(inputFd), restore_(restore) {
+  WriteToTerminal(outputFd_, ReportingOn);
+  restore_.OutputFd = outputFd_;
   restore_.MouseBytes = ReportingOff;
   PublishTerminalRestore(restore_);
 }
 
 TerminalMouseReporting::~TerminalMouseReporting() {
-  WriteAll(fd_, ReportingOff);
+  WriteToTerminal(outputFd_, ReportingOff);
+  tcdrain(outputFd_);
+  tcflush(inputFd_, TCIFLUSH);
   restore_.MouseBytes.clear();
   PublishTerminalRestore(restore_);
 }

@@ -48,17 +48,20 @@ class EmulatedMouse final : public MouseDriver {
   std::optional<std::pair<int, int>> lastCell_;
 };
 
-// xterm mouse reporting (any motion, SGR form) on the terminal at fd while the
-// object lives; off again at its end and on any interrupt.
+// xterm mouse reporting (any motion, SGR form) on the terminal at outputFd while
+// the object lives; off again at its end and on any interrupt. At the end, the
+// reports still on their way in at inputFd are discarded, so that none reaches
+// the shell as typed text.
 class TerminalMouseReporting {
  public:
-  TerminalMouseReporting(int fd, TerminalRestore& restore);
+  TerminalMouseReporting(int outputFd, int inputFd, TerminalRestore& restore);
   ~TerminalMouseReporting();
   TerminalMouseReporting(const TerminalMouseReporting&) = delete;
   TerminalMouseReporting& operator=(const TerminalMouseReporting&) = delete;
 
  private:
-  int fd_;
+  int outputFd_;
+  int inputFd_;
   TerminalRestore& restore_;
 };
 

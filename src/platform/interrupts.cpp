@@ -76,10 +76,19 @@ void Install(int signal, void (*handler)(int), int flags) {
   for (int blocked : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, blocked);
   sigaction(signal, &action, nullptr);
 }
+
+bool IsIgnored(int signal) {
+  struct sigaction current {};
+  sigaction(signal, nullptr, &current);
+  return current.sa_handler == SIG_IGN;
+}
 }  // namespace
 
 void InstallInterruptHandlers() {
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) Install(signal, OnInterrupt, 0);
+  // A signal the caller chose to ignore (nohup, a background job) stays ignored.
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    if (!IsIgnored(signal)) Install(signal, OnInterrupt, 0);
+  }
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
 }
 

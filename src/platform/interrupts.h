@@ -13,6 +13,7 @@ namespace korvalt {
 // Once at start: SIGINT, SIGTERM, SIGHUP restore the terminal, remove every
 // pending file and _exit(128 + signal); fatal signals (SIGSEGV, SIGBUS, SIGFPE,
 // SIGILL, SIGABRT) restore the terminal and remove pending files, then re-raise.
+// An interrupt signal that was ignored at start (nohup) stays ignored.
 void InstallInterruptHandlers();
 // A file being written under a temporary name: removed if an interrupt comes.
 // Fixed table, async-signal-safe; returns a slot (or -1 when the table is full

@@ -4,12 +4,13 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/host_file_system.h"
-#include "platform/scripted_keys.h"
+#include "platform/terminal_session.h"
 
 namespace korvalt {
 
@@ -19,15 +20,15 @@ class SystemHost {
   SystemHost(const SystemHost&) = delete;
   SystemHost& operator=(const SystemHost&) = delete;
 
-  Host& Services() { return services_; }
+  Host& Services() { return *services_; }
 
  private:
   std::unique_ptr<HostFileSystem> files_;
   SystemClock clock_;
-  HeadlessDisplay display_;
-  // Until the terminal back end is chosen here: a keyboard whose input has ended.
-  ScriptedKeySource keys_;
-  Host services_;
+  // Display, keys and mouse on standard input and output; made once the interrupt
+  // handlers are in place, so that an interrupt always gives the terminal back.
+  std::optional<TerminalSession> terminal_;
+  std::optional<Host> services_;
 };
 
 }  // namespace korvalt

@@ -1,11 +1,8 @@
 #include "platform/terminal_display.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <string_view>
@@ -218,6 +215,7 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options, Clock& clock, 
     : fd_(fd), options_(options), clock_(clock), restore_(restore) {
   struct sigaction action {};
   action.sa_handler = NoteResize;
+  action.sa_flags = SA_RESTART;  // poll() wakes all the same; nothing else is cut short
   sigemptyset(&action.sa_mask);
   sigaction(SIGWINCH, &action, &previousResizeAction_);
 }
@@ -240,14 +238,14 @@ void TerminalDisplay::Show(const std::uint8_t* visibleCells, const CursorState& 
   if (restored_) return;
   holding_ = false;
   lastCursor_ = cursor;
-  Send(RenderVisible(frame_, visibleCells, cursor, size, options_));
+  WriteToTerminal(fd_, RenderVisible(frame_, visibleCells, cursor, size, options_));
   lastFlushMs_ = clock_.Milliseconds();
   PublishRestore();
 }
 
 void TerminalDisplay::ShowHeld() { Show(heldCells_.data(), heldCursor_, QuerySize()); }
 
-void TerminalDisplay::Beep() { Send("\a"); }
+void TerminalDisplay::Beep() { WriteToTerminal(fd_, "\a"); }
 
 void TerminalDisplay::RedrawIfResized() {
   if (!resizeSeen || restored_) return;
@@ -263,7 +261,7 @@ void TerminalDisplay::Restore() {
   if (restored_) return;
   if (holding_) ShowHeld();
   restored_ = true;
-  Send(RestoreBytes(frame_, options_));
+  WriteToTerminal(fd_, RestoreBytes(frame_, options_));
   restore_.DisplayBytes.clear();
   PublishTerminalRestore(restore_);
   sigaction(SIGWINCH, &previousResizeAction_, nullptr);
@@ -273,22 +271,6 @@ TerminalSize TerminalDisplay::QuerySize() const {
   winsize window{};
   if (ioctl(fd_, TIOCGWINSZ, &window) != 0 || window.ws_col == 0 || window.ws_row == 0) return TerminalSize{};
   return TerminalSize{window.ws_col, window.ws_row};
-}
-
-// The display is for the eye: a terminal that has gone away does not stop a run.
-void TerminalDisplay::Send(const std::string& bytes) {
-  std::size_t sent = 0;
-  while (sent < bytes.size()) {
-    ssize_t n = write(fd_, bytes.data() + sent, bytes.size() - sent);
-    if (n > 0) {
-      sent += static_cast<std::size_t>(n);
-    } else if (n < 0 && errno == EAGAIN) {
-      pollfd ready{fd_, POLLOUT, 0};
-      if (poll(&ready, 1, 1000) <= 0) return;
-    } else if (!(n < 0 && errno == EINTR)) {
-      return;
-    }
-  }
 }
 
 void TerminalDisplay::PublishRestore() {

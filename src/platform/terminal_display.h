@@ -95,7 +95,6 @@ class TerminalDisplay final : public Display {
   void Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size);
   void ShowHeld();
   TerminalSize QuerySize() const;
-  void Send(const std::string& bytes);
   void PublishRestore();
 
   int fd_;

@@ -28,6 +28,13 @@ termios SingleKeyModes(termios modes) {
 // (NULs from /dev/zero) cannot hold the reader.
 constexpr int MaxDecodesPerLook = 256;
 
+// A job in the background of a shell is stopped when it sets the terminal's
+// modes, and the terminal does not send it keys anyway: it leaves them alone.
+bool InTheBackground(int fd) {
+  pid_t foreground = tcgetpgrp(fd);
+  return foreground != -1 && foreground != getpgrp();
+}
+
 }  // namespace
 
 bool DescriptorByteSource::Await(int waitMs) {
@@ -56,7 +63,7 @@ int DescriptorByteSource::ReadByte(int waitMs) {
 
 TerminalKeys::TerminalKeys(int fd, TerminalRestore& restore) : fd_(fd), restore_(restore), input_(fd) {
   termios modes{};
-  if (!isatty(fd) || tcgetattr(fd, &modes) != 0) return;
+  if (!isatty(fd) || InTheBackground(fd) || tcgetattr(fd, &modes) != 0) return;
   saved_ = modes;
   termios single = SingleKeyModes(modes);
   tcsetattr(fd, TCSANOW, &single);

@@ -1,4 +1,5 @@
-// The keyboard over standard input. On a terminal the line discipline is switched
+// The keyboard over standard input. On a terminal (in the foreground: a job in the
+// background of a shell leaves it alone) the line discipline is switched
 // to single keys without echo until the object goes (Ctrl-C still interrupts);
 // from a pipe or a file the same bytes are read the same way, so a dialogue can be
 // scripted. When the input ends, the keys read before it still come; then a read

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace korvalt {
 
@@ -18,6 +19,10 @@ struct TerminalRestore {
   int ModesFd = -1;          // the key reader's terminal and its saved modes
   std::optional<termios> Modes;
 };
+
+// Writes all of bytes to the terminal at fd, waiting while it is busy. What goes
+// to a terminal is for the eye: one that has gone away stops nothing.
+void WriteToTerminal(int fd, std::string_view bytes);
 
 // Hands the current parts to the interrupt handlers (or clears them when empty).
 void PublishTerminalRestore(const TerminalRestore& restore);

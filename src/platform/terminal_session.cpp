@@ -2,14 +2,17 @@
 
 namespace korvalt {
 
-TerminalSession::TerminalSession(Clock& clock, int inputFd, int outputFd) : keys_(inputFd, restore_) {
+TerminalSession::TerminalSession(Clock& clock, int inputFd, int outputFd)
+    : outputFd_(outputFd), keys_(inputFd, restore_) {
   if (!isatty(outputFd)) return;
   display_.emplace(outputFd, TerminalOptionsFromEnvironment(), clock, restore_);
   keys_.SetWakeHook([this] { display_->RedrawIfResized(); });
   if (!keys_.OnTerminal()) return;
-  mouse_.emplace([this] { keys_.TakeArrivedInput(); });
+  mouse_.emplace([this, inputFd] {
+    if (!reporting_) reporting_.emplace(outputFd_, inputFd, restore_);
+    keys_.TakeArrivedInput();
+  });
   keys_.SetMouseSink([this](const TerminalMouseEvent& event) { mouse_->Report(event); });
-  reporting_.emplace(outputFd, restore_);
 }
 
 Display& TerminalSession::Out() {

@@ -1,7 +1,8 @@
 // The devices of a run on this process's standard input and output: the terminal
 // display when standard output is a terminal (HeadlessDisplay otherwise), the
 // keys from standard input always, the emulated mouse only when both are
-// terminals. Going away gives the terminal back in order: mouse reporting off,
+// terminals; its reporting goes on when the key reader first asks it, so a
+// bulletin run never has the terminal report the mouse. Going away gives the terminal back in order: mouse reporting off,
 // then colours and cursor, then the line modes.
 #pragma once
 
@@ -29,6 +30,7 @@ class TerminalSession {
   MouseDriver* Mouse() { return mouse_ ? &*mouse_ : nullptr; }
 
  private:
+  int outputFd_;
   TerminalRestore restore_;
   TerminalKeys keys_;
   HeadlessDisplay headless_;

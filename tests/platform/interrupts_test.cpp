@@ -30,6 +30,7 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
   EXPECT_EQ(0, pipe(terminal));
   pid_t child = fork();
   if (child == 0) {
+    for (int interrupt : {SIGINT, SIGTERM, SIGHUP}) ::signal(interrupt, SIG_DFL);  // whatever the test runner ignores
     InstallInterruptHandlers();
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
@@ -82,6 +83,29 @@ TEST(Interrupts, AFatalSignalCleansUpAndStillEndsTheProcess) {
   EXPECT_EQ(SIGABRT, WTERMSIG(end.Status));
   EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
   EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+}
+
+TEST(Interrupts, ASignalIgnoredAtStartStaysIgnored) {
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGHUP, SIG_IGN);  // as under nohup
+    InstallInterruptHandlers();
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  kill(child, SIGHUP);
+  kill(child, SIGTERM);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(status)) << "the hangup did not end it";
+  close(ready[0]);
+  close(ready[1]);
 }
 
 TEST(Interrupts, ForgottenSlotsAreReusedAndAFullTableSaysSo) {

@@ -266,7 +266,7 @@ TEST(TerminalMouseReportingTest, OnWhileItLivesOffAtTheEnd) {
   Pty pty(80, 25);
   TerminalRestore restore;
   {
-    TerminalMouseReporting reporting(pty.Slave(), restore);
+    TerminalMouseReporting reporting(pty.Slave(), pty.Slave(), restore);
     EXPECT_EQ("\x1b[?1003h\x1b[?1006h", pty.Written());
     EXPECT_EQ("\x1b[?1006l\x1b[?1003l", restore.MouseBytes);
   }
@@ -283,7 +283,10 @@ TEST(TerminalSessionTest, ChoosesTheDevicesByWhatIsATerminal) {
     TerminalSession session(clock, pty.Slave(), pty.Slave());
     EXPECT_NE(nullptr, dynamic_cast<TerminalDisplay*>(&session.Out()));
     ASSERT_NE(nullptr, session.Mouse());
+    EXPECT_EQ("", pty.Written()) << "no mouse reporting before the mouse is asked";
+    session.Mouse()->PositionAndButtons();
     EXPECT_EQ("\x1b[?1003h\x1b[?1006h", pty.Written());
+    pty.Type("\x1b[<35;1;1M");  // still on its way in at the end
     CellMemory cells;
     PutText(cells, 1, 2, "shown", 0x07);
     session.Out().Flush(cells, CursorState{});
@@ -295,6 +298,12 @@ TEST(TerminalSessionTest, ChoosesTheDevicesByWhatIsATerminal) {
   termios after{};
   tcgetattr(pty.Slave(), &after);
   EXPECT_EQ(before.c_lflag, after.c_lflag);
+  termios raw = after;
+  cfmakeraw(&raw);
+  tcsetattr(pty.Slave(), TCSANOW, &raw);
+  pollfd input{pty.Slave(), POLLIN, 0};
+  EXPECT_EQ(0, poll(&input, 1, 0)) << "no mouse report left for the shell";
+  tcsetattr(pty.Slave(), TCSANOW, &after);
 
   PipeInput script("x");
   {
