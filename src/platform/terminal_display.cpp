@@ -222,8 +222,8 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options, Clock& clock, 
 
 void TerminalDisplay::Changed(const CellMemory& cells, const CursorState& cursor) {
   if (lastFlushMs_ && clock_.Milliseconds() - *lastFlushMs_ < FlushIntervalMs) {
-    std::copy_n(cells.Bytes.begin(), heldCells_.size(), heldCells_.begin());
-    heldCursor_ = cursor;
+    std::copy_n(cells.Bytes.begin(), latestCells_.size(), latestCells_.begin());
+    latestCursor_ = cursor;
     holding_ = true;
     return;
   }
@@ -231,35 +231,31 @@ void TerminalDisplay::Changed(const CellMemory& cells, const CursorState& cursor
 }
 
 void TerminalDisplay::Flush(const CellMemory& cells, const CursorState& cursor) {
-  Show(cells.Bytes.data(), cursor, QuerySize());
+  std::copy_n(cells.Bytes.begin(), latestCells_.size(), latestCells_.begin());
+  latestCursor_ = cursor;
+  ShowLatest(QuerySize());
 }
 
-void TerminalDisplay::Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size) {
+void TerminalDisplay::ShowLatest(TerminalSize size) {
   if (restored_) return;
   holding_ = false;
-  lastCursor_ = cursor;
-  WriteToTerminal(fd_, RenderVisible(frame_, visibleCells, cursor, size, options_));
+  WriteToTerminal(fd_, RenderVisible(frame_, latestCells_.data(), latestCursor_, size, options_));
   lastFlushMs_ = clock_.Milliseconds();
   PublishRestore();
 }
-
-void TerminalDisplay::ShowHeld() { Show(heldCells_.data(), heldCursor_, QuerySize()); }
 
 void TerminalDisplay::Beep() { WriteToTerminal(fd_, "\a"); }
 
 void TerminalDisplay::RedrawIfResized() {
   if (!resizeSeen || restored_) return;
   resizeSeen = 0;
-  if (holding_) return ShowHeld();
   TerminalSize size = QuerySize();
-  if (size == frame_.Size) return;
-  VisibleCells shown = frame_.Cells;
-  Show(shown.data(), lastCursor_, size);
+  if (holding_ || !(size == frame_.Size)) ShowLatest(size);
 }
 
 void TerminalDisplay::Restore() {
   if (restored_) return;
-  if (holding_) ShowHeld();
+  if (holding_) ShowLatest(QuerySize());
   restored_ = true;
   WriteToTerminal(fd_, RestoreBytes(frame_, options_));
   restore_.DisplayBytes.clear();

@@ -93,7 +93,7 @@ class TerminalDisplay final : public Display {
   using VisibleCells = std::array<std::uint8_t, ScreenColumns * ScreenRowsShown * 2>;
 
   void Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size);
-  void ShowHeld();
+  void ShowLatest(TerminalSize size);
   TerminalSize QuerySize() const;
   void PublishRestore();
 
@@ -103,10 +103,11 @@ class TerminalDisplay final : public Display {
   TerminalRestore& restore_;
   TerminalFrame frame_;
   std::optional<std::uint64_t> lastFlushMs_;
-  bool holding_ = false;  // heldCells_ and heldCursor_ wait to be sent
-  VisibleCells heldCells_{};
-  CursorState heldCursor_;
-  CursorState lastCursor_;
+  // The newest cells and cursor the screen gave, all of them, also those a
+  // smaller terminal does not show: what a redraw after a resize draws.
+  VisibleCells latestCells_{};
+  CursorState latestCursor_;
+  bool holding_ = false;  // the latest ones have not been sent yet
   bool restored_ = false;
   struct sigaction previousResizeAction_ {};
 };

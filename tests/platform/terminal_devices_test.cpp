@@ -120,6 +120,17 @@ TEST(TerminalDisplayDevice, ResizeRedrawsAndBeepRings) {
   display.Beep();
   small.Feed(pty.Written());
   EXPECT_EQ(1, small.Bells());
+
+  // Grown again: also what the small terminal could not show comes back.
+  PutText(cells, 60, 20, "far corner", 0x4F);
+  display.Flush(cells, CursorState{});
+  pty.SetSize(80, 25);
+  raise(SIGWINCH);
+  display.RedrawIfResized();
+  VtermScreen large(25, 80);
+  large.Feed(pty.Written());
+  EXPECT_EQ(U"top left", large.Row(1, 80).substr(0, 8));
+  EXPECT_EQ(U"far corner", large.Row(20, 80).substr(59, 10));
 }
 
 TEST(TerminalKeysTest, ScriptedInputThenEndIsError100AtCon) {
