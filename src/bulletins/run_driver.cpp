@@ -33,24 +33,24 @@ struct ProgressState {
 
 // Every layer of one run of the program, made fresh by RunProgram.
 struct Program {
-  explicit Program(Host& hostServices) : host(hostServices) {}
+  explicit Program(Host& services) : Services(services) {}
 
-  Host& host;
-  Screen screen;
-  KeyReader keys;
-  FieldInput input;
-  Settings settings;
-  AnsiColourTable ansi;
-  LogScanner scanner;
-  ProgressState progress;
+  Host& Services;
+  Screen TextScreen;
+  KeyReader Keys;
+  FieldInput Input;
+  Settings Config;
+  AnsiColourTable Ansi;
+  LogScanner Scanner;
+  ProgressState Progress;
 };
 
 void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, std::int16_t year) {
-  ProgressState& shown = program.progress;
+  ProgressState& shown = program.Progress;
   if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
   shown = ProgressState{true, day, month, year};
   auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
-    ShowText(program.screen, column, row, kProgressForeground, kProgressBackground, text);
+    ShowText(program.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
   };
   show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
   show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
@@ -73,18 +73,18 @@ class NodeListener final : public ScanListener {
 };
 
 void StartLayers(Program& program) {
-  Host& host = program.host;
-  program.screen.Out = &host.Out;
-  DetectAdapter(program.screen);
-  program.keys.Keys = &host.Keys;
-  program.keys.Mouse = host.Mouse;
-  program.keys.Time = &host.Time;
-  program.keys.BeforeWait = [&screen = program.screen] { FlushScreen(screen); };
-  InitKeyboard(program.keys);
-  InitScreenState(program.screen);
-  program.input.Out = &program.screen;
-  program.input.Keys = &program.keys;
-  InitFieldSettings(program.input);
+  Host& host = program.Services;
+  program.TextScreen.Out = &host.Out;
+  DetectAdapter(program.TextScreen);
+  program.Keys.Keys = &host.Keys;
+  program.Keys.Mouse = host.Mouse;
+  program.Keys.Time = &host.Time;
+  program.Keys.BeforeWait = [&screen = program.TextScreen] { FlushScreen(screen); };
+  InitKeyboard(program.Keys);
+  InitScreenState(program.TextScreen);
+  program.Input.Out = &program.TextScreen;
+  program.Input.Keys = &program.Keys;
+  InitFieldSettings(program.Input);
 }
 
 RunMode ModeOfWord(std::string_view word) {
@@ -98,21 +98,21 @@ RunMode ModeOfWord(std::string_view word) {
 // are committed at the end, so a run that stops on an error leaves the node's
 // earlier bulletins whole.
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
-  FileSystem& files = program.host.Files;
-  const NodeEntry& node = program.settings.Nodes[nodeNumber - 1];
-  BeginNode(program.scanner);
+  FileSystem& files = program.Services.Files;
+  const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
+  BeginNode(program.Scanner);
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
   TextWriter colour(files.Create(base + ".SCR", false));
-  BulletinWriter writer{&plain, &colour, &program.ansi, &program.settings.Colours, {}, {}};
-  const ReportPeriod& period = program.scanner.Period;
-  WriteHead(writer, period.Mode, program.settings.BbsName, period.Reference);
+  BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
+  const ReportPeriod& period = program.Scanner.Period;
+  WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   TextReader log(files.OpenForReading(node.ActivityLogPath));
   NodeListener listener(program, writer);
   std::string_view line;
-  while (log.ReadLine(line, kLogLineLength)) ScanLine(program.scanner, line, listener);
-  if (program.scanner.Totals.Logins > 0) {
-    WriteTotals(writer, nodeNumber, program.scanner.Totals);
+  while (log.ReadLine(line, kLogLineLength)) ScanLine(program.Scanner, line, listener);
+  if (program.Scanner.Totals.Logins > 0) {
+    WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {
     WriteNoCalls(writer, period.Mode);
   }
@@ -122,13 +122,13 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
 }
 
 void RunBulletins(Program& program, RunMode mode) {
-  program.scanner.Period = MakeReportPeriod(mode, program.host.Time.Today());
-  Settings& settings = program.settings;
-  LoadSettings(settings, program.host.Files);
+  program.Scanner.Period = MakeReportPeriod(mode, program.Services.Time.Today());
+  Settings& settings = program.Config;
+  LoadSettings(settings, program.Services.Files);
   if (mode == RunMode::Today) settings.NodeCount = 1;
   if (settings.RandomAnswer.View() == "Y") {
-    DrawRandomColours(settings, program.host.Time);
-    if (settings.Colours[Header] == settings.Colours[Border]) DrawRandomColours(settings, program.host.Time);
+    DrawRandomColours(settings, program.Services.Time);
+    if (settings.Colours[Header] == settings.Colours[Border]) DrawRandomColours(settings, program.Services.Time);
   }
   for (std::uint16_t node = 1; node <= settings.NodeCount && node <= settings.Nodes.size(); ++node) {
     ProcessNode(program, node);
@@ -140,15 +140,15 @@ void RunBulletins(Program& program, RunMode mode) {
 int RunProgram(std::string_view firstWord, Host& host) {
   auto program = std::make_unique<Program>(host);
   StartLayers(*program);
-  ClearScreen(program->screen);
-  BuildAnsiColourTable(program->ansi);
+  ClearScreen(program->TextScreen);
+  BuildAnsiColourTable(program->Ansi);
   ShortString<10> modeWord = UpperCased(firstWord);
   if (modeWord.View() == "/SETUP") {
-    RunSetup(program->settings, program->input, host.Files, host.Time);
+    RunSetup(program->Config, program->Input, host.Files, host.Time);
   } else {
     RunBulletins(*program, ModeOfWord(modeWord));
   }
-  FlushScreen(program->screen);
+  FlushScreen(program->TextScreen);
   return 0;
 }
 
