@@ -1,6 +1,7 @@
 #include "bulletins/log_scanner.h"
 
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "text/strings.h"
@@ -41,76 +42,86 @@ using MarkerMask = std::uint32_t;
 
 constexpr MarkerMask Bit(Marker marker) { return MarkerMask{1} << marker; }
 
-// Finds every marker of a line in one pass (a Wu-Manber search over two-byte
-// blocks): a window as long as the shortest marker slides along the line and jumps
-// ahead by how far its last block is from the end of any marker's first kWindow
-// characters. Only a block that ends such a prefix leads to comparisons, and then
-// only with the markers whose prefix it ends (its group).
+// Finds every marker of a line. Every marker is at least kStride + 3 bytes long, so
+// any kStride consecutive positions of it hold one position of the line that is a
+// multiple of kStride, and the four bytes there are one of the marker's four-byte
+// grams at those positions. Only such positions of the line are looked up in a
+// table of these grams, each naming the (marker, first byte) pairs it may belong
+// to; only a hit leads to comparing. For each marker the kStride positions are
+// chosen whose grams hold a capital, as event lines rarely do. The look-ups do
+// not depend on one another, so a line costs a few cycles per kStride bytes.
 class MarkerIndex {
  public:
-  static constexpr std::size_t kWindow = 6;  // the shortest marker
+  static constexpr std::size_t kStride = 3;
+  static constexpr std::size_t kGram = 4;
 
   MarkerIndex() {
-    entries_.fill(static_cast<std::uint8_t>(kWindow - 1));
     for (std::size_t k = 0; k < MarkerCount; ++k) {
       std::string_view text = kMarkerTexts[k];
-      for (std::size_t q = 0; q + 2 < kWindow; ++q) {
-        std::uint8_t& entry = entries_[Block(text[q], text[q + 1])];
-        auto distance = static_cast<std::uint8_t>(kWindow - 2 - q);
-        if (entry < kGroupFlag && distance < entry) entry = distance;
+      starts_[k] = RarestWindow(text);
+      for (std::size_t step = 0; step < kStride; ++step) {
+        std::size_t offset = starts_[k] + step;
+        Add(Gram(text.data() + offset), std::uint64_t{1} << (k * kStride + step));
       }
-      AddToGroup(Block(text[kWindow - 2], text[kWindow - 1]), Bit(static_cast<Marker>(k)));
     }
   }
 
   MarkerMask Find(std::string_view line) const {
     MarkerMask found = 0;
     const char* bytes = line.data();
-    for (std::size_t end = kWindow - 1; end < line.size();) {
-      std::uint8_t entry = entries_[Block(bytes[end - 1], bytes[end])];
-      if (entry < kGroupFlag) {
-        end += entry;
-        continue;
+    for (std::size_t at = 0; at + kGram <= line.size(); at += kStride) {
+      std::uint8_t entry = entries_[Gram(bytes + at)];
+      if (entry == 0) continue;
+      for (std::uint64_t candidates = masks_[entry]; candidates != 0; candidates &= candidates - 1) {
+        auto pair = static_cast<std::size_t>(std::countr_zero(candidates));
+        std::size_t marker = pair / kStride;
+        std::size_t offset = starts_[marker] + pair % kStride;
+        if (offset <= at && line.substr(at - offset).starts_with(kMarkerTexts[marker])) {
+          found |= Bit(static_cast<Marker>(marker));
+        }
       }
-      found |= MarkersAt(line.substr(end + 1 - kWindow), groups_[entry - kGroupFlag]);
-      ++end;
     }
     return found;
   }
 
  private:
-  static constexpr std::uint8_t kGroupFlag = 0x80;
   static constexpr std::size_t kEntries = 4096;
 
-  // Two bytes hashed into a table small enough to stay in the first-level cache;
-  // blocks that share an entry share the smaller shift and their groups.
-  static std::size_t Block(char first, char second) {
-    return (static_cast<std::size_t>(static_cast<std::uint8_t>(first)) << 4 ^ static_cast<std::uint8_t>(second)) &
-           (kEntries - 1);
+  // Four bytes hashed into a table small enough to stay in the first-level cache;
+  // grams that share an entry share its candidates.
+  static std::size_t Gram(const char* at) {
+    std::uint32_t bytes = 0;
+    for (std::size_t i = 0; i < kGram; ++i) bytes = bytes << 8 | static_cast<std::uint8_t>(at[i]);
+    return (bytes * 2654435761u) >> 20;
   }
 
-  void AddToGroup(std::size_t block, MarkerMask marker) {
-    std::uint8_t& entry = entries_[block];
-    if (entry < kGroupFlag) {
-      entry = static_cast<std::uint8_t>(kGroupFlag + groupCount_);
-      ++groupCount_;
+  // The first kStride positions whose grams hold the most capitals.
+  static std::size_t RarestWindow(std::string_view text) {
+    auto capitals = [&](std::size_t start) {
+      std::size_t count = 0;
+      for (std::size_t i = start; i < start + kStride + kGram - 1; ++i) count += (text[i] >= 'A' && text[i] <= 'Z');
+      return count;
+    };
+    std::size_t best = 0;
+    for (std::size_t start = 1; start + kStride + kGram - 1 <= text.size(); ++start) {
+      if (capitals(start) > capitals(best)) best = start;
     }
-    groups_[entry - kGroupFlag] |= marker;
+    return best;
   }
 
-  static MarkerMask MarkersAt(std::string_view rest, MarkerMask candidates) {
-    MarkerMask found = 0;
-    for (std::size_t k = 0; k < MarkerCount; ++k) {
-      MarkerMask bit = Bit(static_cast<Marker>(k));
-      if ((candidates & bit) != 0 && rest.starts_with(kMarkerTexts[k])) found |= bit;
-    }
-    return found;
+  void Add(std::size_t gram, std::uint64_t pair) {
+    std::uint8_t& entry = entries_[gram];
+    if (entry == 0) entry = static_cast<std::uint8_t>(++maskCount_);
+    masks_[entry] |= pair;
   }
 
-  std::array<std::uint8_t, kEntries> entries_{};   // a shift below kGroupFlag, else a group
-  std::array<MarkerMask, MarkerCount> groups_{};  // markers whose prefix ends in the block
-  std::size_t groupCount_ = 0;
+  std::array<std::uint8_t, kEntries> entries_{};                 // 0: no gram here
+  std::array<std::uint64_t, MarkerCount * kStride + 1> masks_{};  // bit marker * kStride + step
+  std::array<std::size_t, MarkerCount> starts_{};                // first position of each window
+  std::size_t maskCount_ = 0;
 };
+
+static_assert(MarkerCount * MarkerIndex::kStride <= 64, "the (marker, position) pairs fit in 64 bits");
 
 const MarkerIndex kMarkerIndex;
 

@@ -41,7 +41,7 @@ CharClass ClassOf(KeyCode key) {
 bool Accepts(const EditState& field, CharClass cls) {
   const std::uint8_t kind = field.Kind;
   const bool anyText = kind == Text || kind == UpperText;
-  const bool signedNumber = kind == Signed || kind == 6 || kind == Decimal;
+  const bool signedNumber = kind == Signed || kind == 6 || kind == Decimal;  // 6 has no name: as 5
   switch (cls) {
     case CharClass::Punctuation:
       return anyText;

@@ -9,7 +9,9 @@ namespace {
 // 64 KiB stays in the processor's cache between the copy out of the kernel and the
 // scan; on a 1 GiB log it reads twice as fast as a 1 MiB buffer.
 constexpr std::size_t kReadBufferSize = std::size_t{1} << 16;
-constexpr std::size_t kWriteBufferSize = std::size_t{1} << 20;
+// The same for writing: a small buffer also keeps a run's memory the same for a
+// log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
+constexpr std::size_t kWriteBufferSize = std::size_t{1} << 16;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // Where the byte c next occurs at or after from, or end; memchr does the scanning.

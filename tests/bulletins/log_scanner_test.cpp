@@ -100,6 +100,27 @@ TEST(LogScanner, EventTestsInTheirFixedOrder) {
   }
 }
 
+// Every marker is found wherever it stands in the line: at its start, at its end,
+// at each alignment, next to look-alike text.
+TEST(LogScanner, MarkersFoundAtAnyPosition) {
+  const std::pair<std::string_view, std::string_view> events[] = {
+      {"DOOR #", "0 0 0 1"},           {"downloaded", "0 1 0 0"}, {"UPLOADED", "1 0 0 0"},
+      {"line message left", "0 0 1 0"}, {"Tomcat upload successful", "0 0 0 0"},
+  };
+  for (const auto& [marker, counts] : events) {
+    for (std::size_t pad = 0; pad < 9; ++pad) {
+      for (std::string_view filler : {"", "x", "DOO"}) {
+        std::string line = std::string(filler) + std::string(pad, 'e') + std::string(marker);
+        SCOPED_TRACE(line);
+        Scan scan;
+        scan.Lines({kSeparator, kLogin, line, std::string(100 - 19 - pad, ' ') + "Signed off NORMALLY"});
+        ASSERT_EQ(1u, scan.Rows().size());
+        EXPECT_NE(std::string::npos, scan.Rows()[0].find("|" + std::string(counts) + "|Norm"));
+      }
+    }
+  }
+}
+
 TEST(LogScanner, SignOffLinesSetTimeAndCode) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"15:00 JOHN Signed off NORMALLY", "Norm"},

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_support.h"
+#include "e2e/pty_session.h"
+
+namespace korvalt::testing {
+namespace {
+
+// "·", code page 437's 250, as the terminal shows it.
+std::string Pads(int count) {
+  std::string pads;
+  for (int i = 0; i < count; ++i) pads += "\xC2\xB7";
+  return pads;
+}
+
+std::string Blanks(std::size_t count) { return std::string(count, ' '); }
+
+// The environment of a setup in a terminal: drive C: is the scratch directory.
+std::vector<std::string> TerminalEnvironment(const e2e::ScratchDir& dir) {
+  return {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C.UTF-8", "KORVALT_DRIVES=C=" + dir.Path()};
+}
+
+// The binary without a terminal, its standard input the bytes given.
+e2e::RunResult RunPiped(const e2e::ScratchDir& dir, const std::string& word, const std::string& input = {}) {
+  e2e::RunOptions options;
+  options.Args = {word};
+  options.StandardInput = input;
+  return e2e::RunKorvalt(dir.Path(), options);
+}
+
+bool RowIs(const PtySession& s, int row, const std::string& text) {
+  return s.RowText(row).substr(0, text.size()) == text;
+}
+
+TEST(SetupEndToEnd, OneFieldInARealTerminal) {
+  e2e::ScratchDir dir;
+  e2e::WriteBytes(dir / "ACTIVITY.001", "");
+  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Path(), TerminalEnvironment(dir));
+  const std::string prompt = "    Name of your BBS : ";
+  ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, prompt + Pads(20) + Blanks(37)); }))
+      << s.Output();
+  for (int column = 5; column <= 23; ++column) {
+    EXPECT_EQ(0xFFFFFFu, s.Screen().At(10, column).Foreground) << column;
+    EXPECT_EQ(0x000000u, s.Screen().At(10, column).Background) << column;
+  }
+  for (int column = 24; column <= 43; ++column) {
+    EXPECT_EQ(0x000000u, s.Screen().At(10, column).Foreground) << column;
+    EXPECT_EQ(0xAAAAAAu, s.Screen().At(10, column).Background) << column;
+  }
+  EXPECT_EQ(0xAAAAAAu, s.Screen().At(10, 44).Foreground);
+  EXPECT_EQ(0x000000u, s.Screen().At(10, 44).Background);
+  EXPECT_EQ(10, s.Screen().CursorRow());
+  EXPECT_EQ(24, s.Screen().CursorColumn());
+  EXPECT_EQ(VTERM_PROP_CURSORSHAPE_UNDERLINE, s.Screen().CursorShape());
+
+  s.Type("Abc");
+  EXPECT_TRUE(s.WaitUntil(
+      [&](const VtermScreen& v) { return RowIs(s, 10, prompt + "Abc" + Pads(17)) && v.CursorColumn() == 27; }));
+  s.Type("\x7F");  // Backspace as the terminal sends it
+  EXPECT_TRUE(s.WaitUntil(
+      [&](const VtermScreen& v) { return RowIs(s, 10, prompt + "Ab" + Pads(18)) && v.CursorColumn() == 26; }));
+  s.Type("\x1B[2~");  // Ins: insert mode, block cursor
+  EXPECT_TRUE(s.WaitUntil([](const VtermScreen& v) { return v.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }));
+  s.Type("\x1B[D");
+  EXPECT_TRUE(s.WaitUntil([](const VtermScreen& v) { return v.CursorColumn() == 25; }));
+  s.Type("X");
+  EXPECT_TRUE(s.WaitUntil(
+      [&](const VtermScreen& v) { return RowIs(s, 10, prompt + "AXb" + Pads(17)) && v.CursorColumn() == 26; }));
+  s.Type("\r");
+  EXPECT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Number of nodes : 1" + Blanks(57)); }))
+      << s.RowText(10);
+  s.Type("\r\r\r\r");  // one node, random colours, the default paths
+  EXPECT_EQ(0, s.WaitForExit());
+  EXPECT_EQ("AXb\r\n1\r\nC:\\ACTIVITY.001\r\n", e2e::ReadBytes(dir / "KORVALT.CFG").substr(0, 25));
+}
+
+// The keys of a whole setup, one at a time as a sysop types them; Alt-D (Esc d)
+// empties a path field before the path is typed.
+const std::vector<std::string> kSetupKeys = [] {
+  std::vector<std::string> keys;
+  auto text = [&keys](std::string_view typed) {
+    for (char c : typed) keys.emplace_back(1, c);
+  };
+  text("Night Owl\r2\rn\r");
+  text("8\r1\r2\r3\r4\r5\r6\r7\r1\r2\r3\r4\r5\r");
+  for (const char* paths : {"C:\\LOGS\\ACTIVITY.001\r", "C:\\BULL1\r", "c:\\logs\\\r", "C:\\BULL2.BBS\r"}) {
+    keys.emplace_back(
+        "\x1B"
+        "d");
+    text(paths);
+  }
+  return keys;
+}();
+
+void CreateLogs(const e2e::ScratchDir& dir) {
+  std::filesystem::create_directory(dir / "LOGS");
+  e2e::WriteBytes(dir / "LOGS/ACTIVITY.001", "");
+  e2e::WriteBytes(dir / "LOGS/ACTIVITY.002", "");
+}
+
+const std::string kSetupFile =
+    "Night Owl\r\n2\r\nC:\\LOGS\\ACTIVITY.001\r\nC:\\BULL1\r\nC:\\LOGS\\ACTIVITY.002\r\nC:\\BULL2\r\nN\r\n"
+    "8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";
+
+TEST(SetupEndToEnd, ACompleteSetupTypedKeyByKeyThenABulletinRun) {
+  e2e::ScratchDir dir;
+  CreateLogs(dir);
+  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Path(), TerminalEnvironment(dir));
+  ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Name of your BBS : "); }));
+  for (const std::string& key : kSetupKeys) {
+    s.Type(key);
+    s.Settle(15);
+  }
+  ASSERT_EQ(0, s.WaitForExit()) << s.Output().size();
+  EXPECT_EQ(kSetupFile, e2e::ReadBytes(dir / "KORVALT.CFG"));
+
+  const e2e::RunResult run = RunPiped(dir, "/ALL");
+  ASSERT_EQ(0, run.ExitCode) << run.Stderr;
+  for (const char* name : {"BULL1.BBS", "BULL2.BBS"}) {
+    EXPECT_EQ(" Korvalt 3.0  Checks Activity On Night Owl", e2e::ReadBytes(dir / name).substr(0, 42)) << name;
+  }
+  EXPECT_NE(std::string::npos, e2e::ReadBytes(dir / "BULL1.SCR").find("Night Owl"));
+}
+
+TEST(SetupEndToEnd, ScriptedSetupFromAPipe) {
+  e2e::ScratchDir dir;
+  CreateLogs(dir);
+  std::string answers;
+  for (const std::string& key : kSetupKeys) answers += key == "\r" ? "\n" : key;
+  const e2e::RunResult run = RunPiped(dir, "/SETUP", answers);
+  EXPECT_EQ(0, run.ExitCode) << run.Stderr;
+  EXPECT_EQ(kSetupFile, e2e::ReadBytes(dir / "KORVALT.CFG"));
+  EXPECT_EQ("", run.Stdout);
+  EXPECT_EQ("", run.Stderr);
+}
+
+TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
+  e2e::ScratchDir dir;
+  e2e::WriteBytes(dir / "ACTIVITY.001", "");
+  const std::string old = "Old\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\BULL\r\nY\r\n";
+  e2e::WriteBytes(dir / "KORVALT.CFG", old);
+  const e2e::RunResult run = RunPiped(dir, "/SETUP", "Night Owl\n1\nY\n");
+  EXPECT_EQ(100, run.ExitCode);
+  EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
+  EXPECT_EQ(old, e2e::ReadBytes(dir / "KORVALT.CFG"));
+  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), e2e::ListDir(dir.Path()));
+}
+
+}  // namespace
+}  // namespace korvalt::testing
