@@ -84,6 +84,15 @@ std::size_t NameStart(std::string_view dosPath) {
   return index;
 }
 
+// open(2), tried again when a signal (a terminal resize) interrupts the wait on a
+// FIFO; new files get 0666 less the umask.
+int OpenFile(const std::string& hostPath, int flags) {
+  for (;;) {
+    int fd = open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
 class HostInputFile final : public InputFile {
  public:
   HostInputFile(int fd, std::string_view location) : fd_(fd), location_(location) {}
@@ -121,7 +130,7 @@ class HostOutputFile final : public OutputFile {
   }
 
   void OpenDirect(const std::string& target) {
-    fd_ = open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    fd_ = OpenFile(target, O_WRONLY | O_TRUNC);
     if (fd_ < 0) FailWithErrno(errno, HostOperation::Create, location_);
   }
 
@@ -132,7 +141,7 @@ class HostOutputFile final : public OutputFile {
     for (unsigned attempt = 0; fd_ < 0; ++attempt) {
       temporary_ = prefix + std::to_string(attempt);
       pendingSlot_ = RegisterPendingFile(temporary_.c_str());
-      fd_ = open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      fd_ = OpenFile(temporary_, O_WRONLY | O_CREAT | O_EXCL);
       if (fd_ >= 0) break;
       int err = errno;
       ForgetPendingFile(std::exchange(pendingSlot_, -1));
@@ -212,7 +221,7 @@ std::string HostFileSystem::HostPath(std::string_view dosName) const {
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
   std::string host = HostPath(dosName);
   if (host.empty()) FailWithCode(DosError::PathNotFound, dosName);
-  int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = OpenFile(host, O_RDONLY);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT && !IsDirectory(DirectoryOf(host))) FailWithCode(DosError::PathNotFound, dosName);

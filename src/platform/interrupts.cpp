@@ -60,21 +60,25 @@ void OnInterrupt(int signal) {
   _exit(128 + signal);
 }
 
-// Installed with SA_RESETHAND: raising again after the clean-up takes the
-// default action (a core dump where enabled).
+// What each fatal signal did before: a sanitizer's report, or the default action
+// (a core dump where enabled).
+struct sigaction previousFatalActions[NSIG];
+
+// Puts the earlier action back and raises again; SA_NODEFER lets it through at once.
 void OnFatalSignal(int signal) {
   RestoreTerminal();
   RemovePendingFiles();
+  sigaction(signal, &previousFatalActions[signal], nullptr);
   raise(signal);
 }
 
-void Install(int signal, void (*handler)(int), int flags) {
+void Install(int signal, void (*handler)(int), int flags, struct sigaction* previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
   for (int blocked : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, blocked);
-  sigaction(signal, &action, nullptr);
+  sigaction(signal, &action, previous);
 }
 
 bool IsIgnored(int signal) {
@@ -87,9 +91,13 @@ bool IsIgnored(int signal) {
 void InstallInterruptHandlers() {
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    if (!IsIgnored(signal)) Install(signal, OnInterrupt, 0);
+    if (!IsIgnored(signal)) Install(signal, OnInterrupt, 0, nullptr);
   }
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction previous {};
+    Install(signal, OnFatalSignal, SA_NODEFER, &previous);
+    if (previous.sa_handler != OnFatalSignal) previousFatalActions[signal] = previous;  // installed twice
+  }
 }
 
 int RegisterPendingFile(const char* hostPath) {
