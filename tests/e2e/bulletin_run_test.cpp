@@ -109,6 +109,16 @@ TEST(BulletinRun, ModeWords) {
   }
 }
 
+// "/setup" in any case starts the dialogue, not a bulletin run: with no input it
+// stops at the first key it waits for, and nothing is written.
+TEST(BulletinRun, SetupWordStartsTheDialogueInstead) {
+  Board board(1);
+  std::string config = ReadBytes(board.dir / "KORVALT.CFG");
+  ExpectError(board.Run({"/setup"}), 100, "CON");
+  EXPECT_EQ(config, ReadBytes(board.dir / "KORVALT.CFG"));
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "KORVALT.CFG"}), ListDir(board.dir.Path()));
+}
+
 TEST(BulletinRun, NoCallsLineByMode) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{}, "No calls found yesterday to this node\r\n"},
