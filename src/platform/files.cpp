@@ -53,6 +53,20 @@ struct TextReader::State {
     return stop < NextEndOfText ? stop : NextEndOfText;
   }
 
+  // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
+  void PassLineEnd(std::size_t stop) {
+    Position = stop + 1;
+    if (Buffer[stop] == kEndOfText) {
+      Finished = true;
+    } else if (Buffer[stop] == '\r') {
+      if (Position == End) {
+        SkipLineFeed = true;
+      } else if (Buffer[Position] == '\n') {
+        ++Position;
+      }
+    }
+  }
+
   void KeepInCarry(std::string_view part, std::size_t maxLength) {
     if (Carry.size() < maxLength) Carry.append(part.substr(0, maxLength - Carry.size()));
   }
@@ -90,18 +104,8 @@ bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
       s.Position = stop;
       continue;
     }
-    char terminator = s.Buffer[stop];
-    s.Position = stop + 1;
-    if (terminator == kEndOfText) {
-      s.Finished = true;
-      if (!started) break;
-    } else if (terminator == '\r') {
-      if (s.Position == s.End) {
-        s.SkipLineFeed = true;
-      } else if (s.Buffer[s.Position] == '\n') {
-        ++s.Position;
-      }
-    }
+    s.PassLineEnd(stop);
+    if (s.Finished && !started) break;
     if (carried) {
       s.KeepInCarry(part, maxLength);
       line = s.Carry;

@@ -126,6 +126,26 @@ TEST(SetupEndToEnd, ACompleteSetupTypedKeyByKeyThenABulletinRun) {
   EXPECT_NE(std::string::npos, e2e::ReadBytes(dir / "BULL1.SCR").find("Night Owl"));
 }
 
+TEST(SetupEndToEnd, AMissingLogLeavesTheErrorLineOnTheTerminal) {
+  e2e::ScratchDir dir;
+  e2e::WriteBytes(dir / "ACTIVITY.001", "");
+  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Path(), TerminalEnvironment(dir));
+  ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Name of your BBS : "); }));
+  s.Type("Night Owl\r2\r\r\r\r");  // node 1 on the defaults; node 2's default log is missing
+  ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Path to ACTIVITY.002 : "); }));
+  s.Type("\r");
+  EXPECT_EQ(0, s.WaitForExit());
+  const std::string line = " ERROR !!!  Path C:\\ACTIVITY.002 NOT found        ";
+  EXPECT_EQ(Blanks(4) + line, s.RowText(10).substr(0, 4 + line.size()));
+  for (int column = 5; column < 5 + static_cast<int>(line.size()); ++column) {
+    const ShownCell cell = s.Screen().At(10, column);
+    EXPECT_EQ(0xAA0000u, cell.Foreground) << column;  // red
+    EXPECT_EQ(0x00AAAAu, cell.Background) << column;  // on cyan
+    EXPECT_TRUE(cell.Blink) << column;
+  }
+  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), e2e::ListDir(dir.Path()));
+}
+
 TEST(SetupEndToEnd, ScriptedSetupFromAPipe) {
   e2e::ScratchDir dir;
   CreateLogs(dir);
