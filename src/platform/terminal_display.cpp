@@ -29,7 +29,9 @@ constexpr std::uint8_t BlinkBit = 0x80;
 void AppendNumber(std::string& out, std::uint32_t n) { out += std::to_string(n); }
 
 // PC colours put blue in bit 0 and red in bit 2, SGR colours the other way round.
-std::uint32_t SgrColourIndex(int pc) { return static_cast<std::uint32_t>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2)); }
+std::uint32_t SgrColourIndex(int pc) {
+  return static_cast<std::uint32_t>(((pc & 1) << 2) | (pc & 2) | ((pc & 4) >> 2));
+}
 
 void AppendRgb(std::string& out, std::uint32_t rgb) {
   AppendNumber(out, rgb >> 16);

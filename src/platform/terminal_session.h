@@ -1,9 +1,9 @@
 // The devices of a run on this process's standard input and output: the terminal
 // display when standard output is a terminal (HeadlessDisplay otherwise), the
 // keys from standard input always, the emulated mouse only when both are
-// terminals; its reporting goes on when the key reader first asks it, so a
-// bulletin run never has the terminal report the mouse. Going away gives the terminal back in order: mouse reporting off,
-// then colours and cursor, then the line modes.
+// terminals, its reporting on from the key reader's first ask (a bulletin run
+// never has the mouse reported). Going away gives the terminal back in order:
+// mouse reporting off, then colours and cursor, then the line modes.
 #pragma once
 
 #include <unistd.h>
