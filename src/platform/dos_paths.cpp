@@ -92,7 +92,7 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 
 DriveTable DefaultDrives() {
   DriveTable drives;
-  drives.HostDirectory[DriveIndex('C')] = "/";
+  drives.HostDirectory[DriveIndex('C')].assign(1, '/');
   return drives;
 }
 
@@ -113,7 +113,7 @@ DriveTable DrivesFromSetting(std::string_view setting) {
   }
   for (std::size_t index = drives.HostDirectory.size(); index-- > 0;) {
     if (drives.HostDirectory[index].empty()) {
-      drives.HostDirectory[index] = "/";
+      drives.HostDirectory[index].assign(1, '/');
       break;
     }
   }

@@ -249,7 +249,10 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
   } else if (!S_ISREG(existing.st_mode)) {
     file->OpenDirect(target);
   } else {
-    // A file that may not be written is not replaced either, as DOS refuses it.
+    // A file that may not be written is not replaced either, as DOS refuses it. A
+    // file with no write bit at all counts as read-only also for root, as a DOS
+    // read-only attribute does.
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) FailWithCode(DosError::AccessDenied, dosName);
     if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName);
     file->OpenReplacement(target, &existing);
   }

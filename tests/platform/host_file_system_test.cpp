@@ -172,7 +172,6 @@ TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
 }
 
 TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
-  if (geteuid() == 0) GTEST_SKIP() << "running as root, where permission bits do not stop writes";
   tree_.WriteFile("c/bbs/BULL1.BBS", "keep");
   chmod(tree_.Path("c/bbs/BULL1.BBS").c_str(), 0444);
   EXPECT_EQ("5 at BULL1.BBS", ErrorOf([&] { Files().Create("BULL1.BBS", false); }));
