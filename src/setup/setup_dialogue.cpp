@@ -13,7 +13,11 @@ namespace {
 
 constexpr std::uint8_t kColumn = 5;
 constexpr std::uint8_t kFieldRow = 10;
+constexpr std::uint8_t kNameWidth = 20;
 constexpr std::uint8_t kPathWidth = 20;
+// Red on cyan with bit 7 set: attribute 180, blinking on a terminal.
+constexpr std::uint8_t kErrorForeground = 20;
+constexpr std::uint8_t kErrorBackground = 10;
 constexpr std::size_t kMaxEntry = 80;
 constexpr std::size_t kMaxSearchText = 20;
 
@@ -22,7 +26,7 @@ std::string ActivityLogName(std::uint16_t node) { return "ACTIVITY.00" + NumberT
 
 void AskBbsName(Settings& settings, FieldInput& input) {
   std::string entry;
-  ReadText(input, kColumn, kFieldRow, 20, "Name of your BBS : ", 0, entry);
+  ReadText(input, kColumn, kFieldRow, kNameWidth, "Name of your BBS : ", 0, entry);
   settings.BbsName.Assign(entry);
   ClearScreen(*input.Out);
 }
@@ -47,7 +51,7 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
   ClearScreen(screen);
 
   if (found.empty()) {
-    ShowText(screen, kColumn, kFieldRow, 20, 10, " ERROR !!!  Path " + entry + " NOT found        ");
+    ShowText(screen, kColumn, kFieldRow, kErrorForeground, kErrorBackground, " ERROR !!!  Path " + entry + " NOT found        ");
     return false;
   }
   if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kMaxEntry);
