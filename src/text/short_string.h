@@ -26,6 +26,8 @@ class ShortString {
     Assign(text);
     return *this;
   }
+  ShortString& operator=(const char* text) { return *this = std::string_view(text); }
+  ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
 
   void Assign(std::string_view text) {
     length_ = text.size() < Max ? static_cast<std::uint8_t>(text.size()) : static_cast<std::uint8_t>(Max);
