@@ -239,52 +239,92 @@ void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) 
   scanner.InCall = false;
 }
 
-void CountTomcatResult(MarkerMask found, std::uint8_t& ok, std::uint8_t& bad) {
-  if (found & Bit(LowerSuccessful)) {
-    Increment(ok);
-  } else if (found & Bit(UpperUnsuccessful)) {
-    Increment(bad);
-  }
+LineEvent TomcatResult(MarkerMask found, LineEvent ok, LineEvent bad) {
+  if (found & Bit(LowerSuccessful)) return ok;
+  if (found & Bit(UpperUnsuccessful)) return bad;
+  return LineEvent::None;
 }
 
-// The event tests, in their fixed order: the first that matches decides.
-void ClassifyEventLine(LogScanner& scanner, std::string_view line) {
-  MarkerMask found = kMarkerIndex.Find(line);
-  if (found == 0) return;
+// The event tests, in their fixed order: the first that matches decides. found
+// holds the markers of the line.
+LineEvent EventOf(MarkerMask found) {
   auto has = [found](Marker marker) { return (found & Bit(marker)) != 0; };
+  if (found == 0) return LineEvent::None;
+  if (has(ScheduleEvent)) return LineEvent::ScheduleEvent;
+  if (has(NewUserLine)) return LineEvent::NewUser;
+  if (has(Tomcat) && has(LowerUpload)) return TomcatResult(found, LineEvent::TomcatUploadOk, LineEvent::TomcatUploadBad);
+  if (has(Tomcat) && has(LowerDownload)) {
+    return TomcatResult(found, LineEvent::TomcatDownloadOk, LineEvent::TomcatDownloadBad);
+  }
+  if (has(PagedSysop)) return LineEvent::SysopPaged;
+  if (has(DoorNumber)) return LineEvent::Door;
+  if (has(LowerDownloaded)) return LineEvent::Download;
+  if (has(UpperUploaded)) return LineEvent::Upload;
+  if (has(MessageLeft)) return LineEvent::Message;
+  if (has(SignedOffNormally)) return LineEvent::SignedOffNormally;
+  if (has(DroppingCarrier)) return LineEvent::DroppedCarrier;
+  if (has(ExceededTime)) return LineEvent::ExceededTime;
+  if (has(NoActivity)) return LineEvent::NoActivity;
+  return LineEvent::None;
+}
+
+// What a line of a call does to the call and the node's counters.
+void ApplyEvent(LogScanner& scanner, std::string_view line, LineEvent event) {
   CallRecord& call = scanner.Call;
   NodeTotals& totals = scanner.Totals;
-  if (has(ScheduleEvent)) {
-    call.UserName.Assign("Event");
-    ResetCall(call);
-  } else if (has(NewUserLine)) {
-    call.NewUserMark = '*';
-  } else if (has(Tomcat) && has(LowerUpload)) {
-    CountTomcatResult(found, totals.TomcatUploadOk, totals.TomcatUploadBad);
-  } else if (has(Tomcat) && has(LowerDownload)) {
-    CountTomcatResult(found, totals.TomcatDownloadOk, totals.TomcatDownloadBad);
-  } else if (has(PagedSysop)) {
-    Increment(totals.SysopPages);
-  } else if (has(DoorNumber)) {
-    Increment(call.Doors);
-    Increment(totals.Doors);
-  } else if (has(LowerDownloaded)) {
-    Increment(call.Downloads);
-    Increment(totals.Downloads);
-  } else if (has(UpperUploaded)) {
-    Increment(call.Uploads);
-    Increment(totals.Uploads);
-  } else if (has(MessageLeft)) {
-    Increment(call.Messages);
-    Increment(totals.Messages);
-  } else if (has(SignedOffNormally)) {
-    SignOff(scanner, line, "Norm");
-  } else if (has(DroppingCarrier)) {
-    SignOff(scanner, line, "DROP");
-  } else if (has(ExceededTime)) {
-    SignOff(scanner, line, "Exed");
-  } else if (has(NoActivity)) {
-    SignOff(scanner, line, "Auto");
+  switch (event) {
+    case LineEvent::None:
+      break;
+    case LineEvent::ScheduleEvent:
+      call.UserName.Assign("Event");
+      ResetCall(call);
+      break;
+    case LineEvent::NewUser:
+      call.NewUserMark = '*';
+      break;
+    case LineEvent::TomcatUploadOk:
+      Increment(totals.TomcatUploadOk);
+      break;
+    case LineEvent::TomcatUploadBad:
+      Increment(totals.TomcatUploadBad);
+      break;
+    case LineEvent::TomcatDownloadOk:
+      Increment(totals.TomcatDownloadOk);
+      break;
+    case LineEvent::TomcatDownloadBad:
+      Increment(totals.TomcatDownloadBad);
+      break;
+    case LineEvent::SysopPaged:
+      Increment(totals.SysopPages);
+      break;
+    case LineEvent::Door:
+      Increment(call.Doors);
+      Increment(totals.Doors);
+      break;
+    case LineEvent::Download:
+      Increment(call.Downloads);
+      Increment(totals.Downloads);
+      break;
+    case LineEvent::Upload:
+      Increment(call.Uploads);
+      Increment(totals.Uploads);
+      break;
+    case LineEvent::Message:
+      Increment(call.Messages);
+      Increment(totals.Messages);
+      break;
+    case LineEvent::SignedOffNormally:
+      SignOff(scanner, line, "Norm");
+      break;
+    case LineEvent::DroppedCarrier:
+      SignOff(scanner, line, "DROP");
+      break;
+    case LineEvent::ExceededTime:
+      SignOff(scanner, line, "Exed");
+      break;
+    case LineEvent::NoActivity:
+      SignOff(scanner, line, "Auto");
+      break;
   }
 }
 
@@ -295,7 +335,15 @@ void BeginNode(LogScanner& scanner) {
   scanner.Totals = NodeTotals{};
 }
 
+LineMarks MarkLine(std::string_view line) {
+  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line))};
+}
+
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
+  ScanMarkedLine(scanner, line, MarkLine(line), listener);
+}
+
+void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, ScanListener& listener) {
   if (scanner.ExpectDateLine) {
     LogDate date = ParseLogDate(line);
     listener.ShowDateProgress(date.Day, date.Month, date.Year);
@@ -303,14 +351,14 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
     scanner.ExpectDateLine = false;
   }
   if (scanner.InCall) {
-    ClassifyEventLine(scanner, line);
+    ApplyEvent(scanner, line, marks.Event);
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;
       ResetCall(scanner.Call);
     }
   }
-  if (IsSeparatorLine(line)) scanner.ExpectDateLine = true;
+  if (marks.Separator) scanner.ExpectDateLine = true;
 }
 
 }  // namespace korvalt

@@ -8,17 +8,27 @@ constexpr std::size_t kMaxShortString = 255;
 std::string_view Cut(std::string_view text) { return text.substr(0, kMaxShortString); }
 }  // namespace
 
+void AppendAlignedLeft(std::string& out, std::string_view text, std::uint8_t width, char fill) {
+  std::string_view kept = text.substr(0, width);
+  out.append(kept);
+  out.append(width - kept.size(), fill);
+}
+
+void AppendAlignedRight(std::string& out, std::string_view text, std::uint8_t width, char fill) {
+  std::string_view kept = text.substr(0, width);
+  out.append(width - kept.size(), fill);
+  out.append(kept);
+}
+
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill) {
-  if (text.size() > width) return std::string(text.substr(0, width));
-  std::string result(text);
-  result.append(width - text.size(), fill);
+  std::string result;
+  AppendAlignedLeft(result, text, width, fill);
   return result;
 }
 
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill) {
-  if (text.size() > width) return std::string(text.substr(0, width));
-  std::string result(width - text.size(), fill);
-  result.append(text);
+  std::string result;
+  AppendAlignedRight(result, text, width, fill);
   return result;
 }
 

@@ -14,6 +14,9 @@ namespace korvalt {
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters: fill then text (a longer text: its first width characters).
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill);
+// The same, appended to out without a text of their own (for rows written by the million).
+void AppendAlignedLeft(std::string& out, std::string_view text, std::uint8_t width, char fill);
+void AppendAlignedRight(std::string& out, std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters, text in the middle; an odd spare goes to the right, an
 // odd excess is dropped at the end.
 std::string AlignCentre(std::string_view text, std::uint8_t width, char fill);
