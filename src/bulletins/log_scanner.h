@@ -85,6 +85,7 @@ enum class LineEvent : std::uint8_t {
 struct LineMarks {
   bool Separator = false;
   LineEvent Event = LineEvent::None;
+  friend bool operator==(const LineMarks&, const LineMarks&) = default;
 };
 
 void BeginNode(LogScanner& scanner);
