@@ -1,7 +1,11 @@
 #include "platform/files.h"
 
-#include <cstring>
+#include <bit>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace korvalt {
 
@@ -9,55 +13,64 @@ namespace {
 // 64 KiB stays in the processor's cache between the copy out of the kernel and the
 // scan; on a 1 GiB log it reads twice as fast as a 1 MiB buffer.
 constexpr std::size_t kReadBufferSize = std::size_t{1} << 16;
+// The scan reads whole blocks of this many bytes, up to one block past the data.
+constexpr std::size_t kScanBlock = 16;
 // The same for writing: a small buffer also keeps a run's memory the same for a
 // log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
 constexpr std::size_t kWriteBufferSize = std::size_t{1} << 16;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
-// Where the byte c next occurs at or after from, or end; memchr does the scanning.
-std::size_t FindFrom(const char* buffer, std::size_t from, std::size_t end, char c) {
-  const void* found = std::memchr(buffer + from, c, end - from);
-  return found != nullptr ? static_cast<std::size_t>(static_cast<const char*>(found) - buffer) : end;
+// The first LF, CR or Ctrl-Z at or after from. The caller puts one of them just past
+// the data, and keeps kScanBlock readable bytes after it.
+const char* FindLineStop(const char* from) {
+#if defined(__SSE2__)
+  const __m128i lineFeed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
+  for (;; from += kScanBlock) {
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)),
+                                 _mm_cmpeq_epi8(block, endOfText));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
+    if (mask != 0) return from + std::countr_zero(mask);
+  }
+#else
+  while (*from != '\n' && *from != '\r' && *from != kEndOfText) ++from;
+  return from;
+#endif
 }
 }  // namespace
 
-// The buffer holds bytes [Position, End) not yet read. The next LF, CR and Ctrl-Z
-// at or after Position are remembered, so each byte is scanned once per kind even
-// in a file of lone CRs. A line that crosses a refill is gathered in Carry.
+// The buffer holds bytes [Position, End) not yet read, then an LF that stops every
+// scan at End, then room for the scan's last block. A line that crosses a refill
+// is gathered in Carry.
 struct TextReader::State {
   std::unique_ptr<InputFile> File;
-  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize]};
+  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + 1 + kScanBlock]()};
   std::size_t Position = 0;
   std::size_t End = 0;
-  std::size_t NextLineFeed = 0;
-  std::size_t NextReturn = 0;
-  std::size_t NextEndOfText = 0;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
   std::string Carry;
 
+  State() { Buffer[End] = '\n'; }
+
   bool Refill() {
     Position = 0;
     End = File->Read(Buffer.get(), kReadBufferSize);
-    NextLineFeed = FindFrom(Buffer.get(), 0, End, '\n');
-    NextReturn = FindFrom(Buffer.get(), 0, End, '\r');
-    NextEndOfText = FindFrom(Buffer.get(), 0, End, kEndOfText);
+    Buffer[End] = '\n';
     return End > 0;
   }
 
-  std::size_t NextStop() {
-    if (NextLineFeed < Position) NextLineFeed = FindFrom(Buffer.get(), Position, End, '\n');
-    if (NextReturn < Position) NextReturn = FindFrom(Buffer.get(), Position, End, '\r');
-    if (NextEndOfText < Position) NextEndOfText = FindFrom(Buffer.get(), Position, End, kEndOfText);
-    std::size_t stop = NextLineFeed < NextReturn ? NextLineFeed : NextReturn;
-    return stop < NextEndOfText ? stop : NextEndOfText;
+  std::size_t NextStop() const {
+    return static_cast<std::size_t>(FindLineStop(Buffer.get() + Position) - Buffer.get());
   }
 
   // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
   void PassLineEnd(std::size_t stop) {
     Position = stop + 1;
     if (Buffer[stop] == kEndOfText) {
-      Finished = true;
+      Finish();
     } else if (Buffer[stop] == '\r') {
       if (Position == End) {
         SkipLineFeed = true;
@@ -70,6 +83,53 @@ struct TextReader::State {
   void KeepInCarry(std::string_view part, std::size_t maxLength) {
     if (Carry.size() < maxLength) Carry.append(part.substr(0, maxLength - Carry.size()));
   }
+
+  // Ends the text: no byte of the buffer is read again.
+  void Finish() {
+    Finished = true;
+    Position = End;
+  }
+
+  // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
+  bool ReadLineAcrossRefills(std::string_view& line, std::size_t maxLength) {
+    bool started = false;  // some byte of this line was read
+    bool carried = false;  // the line began in an earlier buffer
+    Carry.clear();
+    while (!Finished) {
+      if (Position == End && !Refill()) {
+        Finish();
+        break;
+      }
+      if (SkipLineFeed) {
+        SkipLineFeed = false;
+        if (Buffer[Position] == '\n') {
+          ++Position;
+          continue;
+        }
+      }
+      std::size_t stop = NextStop();
+      std::string_view part(Buffer.get() + Position, stop - Position);
+      if (part.size() > 0) started = true;
+      if (stop == End) {
+        KeepInCarry(part, maxLength);
+        carried = true;
+        Position = stop;
+        continue;
+      }
+      PassLineEnd(stop);
+      if (Finished && !started) break;
+      if (carried) {
+        KeepInCarry(part, maxLength);
+        line = Carry;
+      } else {
+        line = part.substr(0, maxLength);
+      }
+      return true;
+    }
+    if (!started) return false;
+    line = Carry;
+    return true;
+  }
 };
 
 TextReader::TextReader(std::unique_ptr<InputFile> file) : state_(std::make_unique<State>()) {
@@ -80,49 +140,21 @@ TextReader::~TextReader() = default;
 
 bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
   State& s = *state_;
-  bool started = false;   // some byte of this line was read
-  bool carried = false;   // the line began in an earlier buffer
-  s.Carry.clear();
-  while (!s.Finished) {
-    if (s.Position == s.End && !s.Refill()) {
-      s.Finished = true;
-      break;
-    }
-    if (s.SkipLineFeed) {
-      s.SkipLineFeed = false;
-      if (s.Buffer[s.Position] == '\n') {
-        ++s.Position;
-        continue;
-      }
-    }
+  if (!s.SkipLineFeed) {  // the common case: the whole line lies in the buffer
     std::size_t stop = s.NextStop();
-    std::string_view part(s.Buffer.get() + s.Position, stop - s.Position);
-    if (part.size() > 0) started = true;
-    if (stop == s.End) {
-      s.KeepInCarry(part, maxLength);
-      carried = true;
-      s.Position = stop;
-      continue;
+    if (stop < s.End && s.Buffer[stop] != kEndOfText) {
+      line = std::string_view(s.Buffer.get() + s.Position, stop - s.Position).substr(0, maxLength);
+      s.PassLineEnd(stop);
+      return true;
     }
-    s.PassLineEnd(stop);
-    if (s.Finished && !started) break;
-    if (carried) {
-      s.KeepInCarry(part, maxLength);
-      line = s.Carry;
-    } else {
-      line = part.substr(0, maxLength);
-    }
-    return true;
   }
-  if (!started) return false;
-  line = s.Carry;
-  return true;
+  return s.ReadLineAcrossRefills(line, maxLength);
 }
 
 void TextReader::Close() {
   if (state_->File) {
     std::unique_ptr<InputFile> file = std::move(state_->File);
-    state_->Finished = true;
+    state_->Finish();
     file->Close();
   }
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/background_io.h"
 #include "platform/host_error.h"
 #include "platform/interrupts.h"
 #include "text/strings.h"
@@ -120,10 +121,13 @@ class HostInputFile final : public InputFile {
 
 // Writes either under a temporary name that Commit renames over the target, or,
 // for a target that is not a regular file (a device, a FIFO), straight into it.
+// A temporary file is written behind, on a thread of its own; a device is written
+// at once, as it may block or refuse.
 class HostOutputFile final : public OutputFile {
  public:
   HostOutputFile(std::string_view location, bool flushToDisk) : location_(location), flushToDisk_(flushToDisk) {}
   ~HostOutputFile() override {
+    behind_.reset();
     if (fd_ >= 0) close(fd_);
     if (!temporary_.empty() && !committed_) unlink(temporary_.c_str());
     ForgetPendingFile(pendingSlot_);
@@ -151,6 +155,7 @@ class HostOutputFile final : public OutputFile {
       }
     }
     target_ = target;
+    behind_ = WriteBehind::Start(fd_);
     if (existing != nullptr) {
       // Only root may give a file away; otherwise it belongs to the writer. The
       // owner goes first, as changing it may clear set-id bits.
@@ -160,20 +165,17 @@ class HostOutputFile final : public OutputFile {
   }
 
   void Write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      ssize_t n = write(fd_, data, size);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        failedCode_ = DosCodeForErrno(n < 0 ? errno : ENOSPC, HostOperation::Write);
-        FailWithCode(failedCode_, location_);
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
+    int err = behind_ ? behind_->Write(data, size) : WriteAll(fd_, data, size);
+    if (err != 0) Fail(err);
   }
 
   void Commit() override {
     if (committed_ || fd_ < 0) return;
+    if (behind_) {
+      int err = behind_->Drain();
+      behind_.reset();
+      if (err != 0) Fail(err);
+    }
     if (failedCode_ != 0) FailWithCode(failedCode_, location_);  // never a half-written file in place
     bool direct = temporary_.empty();
     if (flushToDisk_ && fsync(fd_) != 0 && !(direct && (errno == EINVAL || errno == EROFS))) {
@@ -190,6 +192,11 @@ class HostOutputFile final : public OutputFile {
   }
 
  private:
+  [[noreturn]] void Fail(int err) {
+    failedCode_ = DosCodeForErrno(err, HostOperation::Write);
+    FailWithCode(failedCode_, location_);
+  }
+
   // Makes the rename itself durable; a directory that cannot be synced is left as is.
   void SyncDirectory() const {
     int fd = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -206,6 +213,7 @@ class HostOutputFile final : public OutputFile {
   std::string target_;
   bool committed_ = false;
   int failedCode_ = 0;  // the error of a failed Write
+  std::unique_ptr<WriteBehind> behind_;
 };
 }  // namespace
 

@@ -78,6 +78,28 @@ TEST(TextReader, LongLinesAreCutAndTheRestSkipped) {
   EXPECT_EQ((Lines{"xxxxxxxxxx"}), ReadAll(huge, 300000, 10));
 }
 
+TEST(TextReader, LineEndsAtTheEdgeOfAFullBuffer) {
+  // The reader asks for 64 KiB at a time; these line ends fall just before, on and
+  // just after the edge of the first buffer.
+  struct Case {
+    std::string End;
+    Lines Expected;
+  };
+  const std::vector<Case> cases = {
+      {"\r\n", {"xxxxxxxxxx", "next"}},
+      {"\r", {"xxxxxxxxxx", "next"}},
+      {"\n", {"xxxxxxxxxx", "next"}},
+      {"\n\r", {"xxxxxxxxxx", "", "next"}},
+      {"\x1A", {"xxxxxxxxxx"}},
+  };
+  for (std::size_t length : {65519, 65534, 65535, 65536, 65537}) {
+    for (const Case& c : cases) {
+      std::string text = std::string(length, 'x') + c.End + "next\r\n";
+      EXPECT_EQ(c.Expected, ReadAll(text, 1 << 20, 10)) << length << " " << testing::PrintToString(c.End);
+    }
+  }
+}
+
 TEST(TextReader, ManyLinesAcrossManyRefills) {
   Lines lines;
   std::string text;

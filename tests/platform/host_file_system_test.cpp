@@ -106,6 +106,8 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
   {
     auto file = Files().Create("BULL1.BBS", false);
     file->Write("half", 4);
+    std::string more(1 << 20, 'x');  // more than the writer holds in memory
+    file->Write(more.data(), more.size());
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
@@ -206,17 +208,56 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
+// Every byte in order, in pieces of every size around the 64 KiB blocks.
+TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
+  std::string expected;
+  {
+    auto file = Files().Create("BULL1.BBS", false);
+    std::size_t value = 0;
+    for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 3}) {
+      std::string piece(size, '\0');
+      for (char& c : piece) c = static_cast<char>(value++ * 7 % 251);
+      file->Write(piece.data(), piece.size());
+      expected += piece;
+    }
+    file->Commit();
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_TRUE(expected == tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
 TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     FileSizeLimit limit(1024);
     auto file = Files().Create("BULL1.BBS", false);
     std::string row(4096, 'x');
-    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
+    // The write may go on beside the program: its error comes at the latest at Commit.
+    std::string atWrite = ErrorOf([&] { file->Write(row.data(), row.size()); });
+    EXPECT_TRUE(atWrite == "no error" || atWrite == "101 at BULL1.BBS") << atWrite;
     EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); })) << "a failed file is never committed";
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
+  // A writer that ran on beside a full disk would hold ever more in memory; it
+  // stops at the error, a few blocks after the failing one at most.
+  FileSizeLimit limit(300000);
+  auto file = Files().Create("BULL1.BBS", false);
+  std::string piece(4096, 'x');
+  std::size_t written = 0;
+  std::string error = "no error";
+  while (written < (4 << 20) && error == "no error") {
+    error = ErrorOf([&] { file->Write(piece.data(), piece.size()); });
+    written += piece.size();
+  }
+  EXPECT_EQ("101 at BULL1.BBS", error);
+  EXPECT_LT(written, std::size_t{1} << 20);
+  EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
 }
 
 TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {

@@ -1,0 +1,113 @@
+#include "platform/background_io.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+namespace korvalt {
+
+namespace {
+// A thread that runs body with every signal blocked, so that the program's signal
+// handlers always run on the main thread. Throws std::system_error as std::thread.
+template <typename Body>
+std::thread StartQuietThread(Body body) {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &previous);
+  try {
+    std::thread thread(std::move(body));
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return thread;
+  } catch (...) {
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    throw;
+  }
+}
+
+}  // namespace
+
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+std::unique_ptr<WriteBehind> WriteBehind::Start(int fd) {
+  std::unique_ptr<WriteBehind> writer(new WriteBehind(fd));
+  try {
+    writer->thread_ = StartQuietThread([w = writer.get()] { w->Run(); });
+  } catch (const std::system_error&) {
+    return nullptr;
+  }
+  return writer;
+}
+
+WriteBehind::~WriteBehind() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  thread_.join();
+}
+
+int WriteBehind::Write(const char* data, std::size_t size) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  while (size > 0 && error_ == 0) {
+    Block& filling = blocks_[(head_ + queued_) % kBlocks];
+    std::size_t part = std::min(size, kBlockSize - filling.Size);
+    lock.unlock();  // the block being filled is the caller's alone
+    std::memcpy(filling.Bytes.get() + filling.Size, data, part);
+    lock.lock();
+    filling.Size += part;
+    data += part;
+    size -= part;
+    if (filling.Size == kBlockSize) QueueFilling(lock);
+  }
+  return error_;
+}
+
+int WriteBehind::Drain() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  if (blocks_[(head_ + queued_) % kBlocks].Size > 0) QueueFilling(lock);
+  changed_.wait(lock, [this] { return queued_ == 0; });
+  return error_;
+}
+
+// Hands the block being filled to the thread, then waits until the next is free.
+void WriteBehind::QueueFilling(std::unique_lock<std::mutex>& lock) {
+  ++queued_;
+  changed_.notify_all();
+  changed_.wait(lock, [this] { return queued_ < kBlocks; });
+}
+
+void WriteBehind::Run() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
+    if (stopping_) return;
+    Block& block = blocks_[head_];
+    if (error_ == 0) {
+      lock.unlock();
+      int error = WriteAll(fd_, block.Bytes.get(), block.Size);
+      lock.lock();
+      error_ = error;
+    }
+    block.Size = 0;
+    head_ = (head_ + 1) % kBlocks;
+    --queued_;
+    changed_.notify_all();
+  }
+}
+
+}  // namespace korvalt
