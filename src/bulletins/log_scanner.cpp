@@ -127,9 +127,23 @@ const MarkerIndex kMarkerIndex;
 
 // ---- Small text operations with 1-based positions --------------------------------
 
+// Where text (two characters or more) first occurs in line, or npos. The texts
+// looked for in a login line begin with a blank, which stands everywhere in a line,
+// so the search runs on their second character.
+std::size_t Find(std::string_view line, std::string_view text) {
+  for (std::size_t from = 1; from < line.size();) {
+    const void* hit = std::memchr(line.data() + from, text[1], line.size() - from);
+    if (hit == nullptr) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) - 1;
+    if (line.substr(at).starts_with(text)) return at;
+    from = at + 2;
+  }
+  return std::string_view::npos;
+}
+
 // Where text first occurs in line, 1-based; 0 when it does not.
 std::size_t Position(std::string_view text, std::string_view line) {
-  std::size_t found = line.find(text);
+  std::size_t found = Find(line, text);
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
@@ -185,7 +199,7 @@ struct LogDate {
 
 // The last 8 characters read mm-dd-yy; characters 3 and 6 are not looked at.
 LogDate ParseLogDate(std::string_view line) {
-  std::string tail = RightPart(8, line);
+  std::string_view tail = RightPart(8, line);
   return LogDate{DatePart(Copy(tail, 1, 2)), DatePart(Copy(tail, 4, 2)), DatePart(Copy(tail, 7, 2))};
 }
 
@@ -221,12 +235,12 @@ void ParseLoginLine(LogScanner& scanner, std::string_view line) {
   call.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
   std::size_t dash = Position(" - ", line);
   std::size_t placeEnd = 0;
-  if (line.find("locally") != std::string_view::npos) {
+  if (Find(line, "locally") != std::string_view::npos) {
     placeEnd = Position(" on ", line);
     call.Speed.Assign("LOCA");
   } else {
     placeEnd = Position(" at ", line);
-    call.Speed = std::string_view(RightPart(25, line)).substr(0, 4);
+    call.Speed = RightPart(25, line).substr(0, 4);
   }
   call.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
   scanner.InCall = true;

@@ -41,10 +41,10 @@ std::string AlignCentre(std::string_view text, std::uint8_t width, char fill) {
   return result;
 }
 
-std::string RightPart(std::uint8_t count, std::string_view text) {
+std::string_view RightPart(std::uint8_t count, std::string_view text) {
   text = Cut(text);
-  if (count >= text.size()) return std::string(text);
-  return std::string(text.substr(text.size() - count));
+  if (count >= text.size()) return text;
+  return text.substr(text.size() - count);
 }
 
 std::string UpperCased(std::string_view text) {
