@@ -50,7 +50,7 @@ std::uint64_t LineStopBits(const char* block) {
 struct TextReader::State {
   std::unique_ptr<InputFile> File;
   std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + kWordBits]()};
-  std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 1]()};
+  std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]()};
   std::size_t Position = 0;
   std::size_t End = 0;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
@@ -73,10 +73,19 @@ struct TextReader::State {
     Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
   }
 
-  // The first line stop at or after Position, or End.
+  // The first line stop at or after Position, or End. Most lines are shorter than a
+  // word: the 64 bits from Position on are taken from its word and the next at once.
   std::size_t NextStop() const {
     std::size_t word = Position / kWordBits;
-    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} << (Position % kWordBits));
+    std::size_t shift = Position % kWordBits;
+    std::uint64_t bits = (Stops[word] >> shift) | ((Stops[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (bits != 0) return Position + static_cast<std::size_t>(std::countr_zero(bits));
+    return StopFrom(Position + kWordBits);  // End itself is further on
+  }
+
+  std::size_t StopFrom(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} << (from % kWordBits));
     while (bits == 0) bits = Stops[++word];
     return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
   }
