@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <bit>
+#include <cstdint>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -13,57 +14,80 @@ namespace {
 // 64 KiB stays in the processor's cache between the copy out of the kernel and the
 // scan; on a 1 GiB log it reads twice as fast as a 1 MiB buffer.
 constexpr std::size_t kReadBufferSize = std::size_t{1} << 16;
-// The scan reads whole blocks of this many bytes, up to one block past the data.
-constexpr std::size_t kScanBlock = 16;
+// The line stops of the buffer are marked in a bitmap, one word for each 64 bytes.
+constexpr std::size_t kWordBits = 64;
 // The same for writing: a small buffer also keeps a run's memory the same for a
 // log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
 constexpr std::size_t kWriteBufferSize = std::size_t{1} << 16;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
-// The first LF, CR or Ctrl-Z at or after from. The caller puts one of them just past
-// the data, and keeps kScanBlock readable bytes after it.
-const char* FindLineStop(const char* from) {
+// One bit for each of the 64 bytes at block, set where the byte is LF, CR or Ctrl-Z.
+std::uint64_t LineStopBits(const char* block) {
+  std::uint64_t bits = 0;
 #if defined(__SSE2__)
   const __m128i lineFeed = _mm_set1_epi8('\n');
   const __m128i carriageReturn = _mm_set1_epi8('\r');
   const __m128i endOfText = _mm_set1_epi8(kEndOfText);
-  for (;; from += kScanBlock) {
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, lineFeed), _mm_cmpeq_epi8(block, carriageReturn)),
-                                 _mm_cmpeq_epi8(block, endOfText));
-    auto mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-    if (mask != 0) return from + std::countr_zero(mask);
+  for (std::size_t offset = 0; offset < kWordBits; offset += 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
+    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+                                 _mm_cmpeq_epi8(bytes, endOfText));
+    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << offset;
   }
 #else
-  while (*from != '\n' && *from != '\r' && *from != kEndOfText) ++from;
-  return from;
+  for (std::size_t i = 0; i < kWordBits; ++i) {
+    char c = block[i];
+    bits |= std::uint64_t{c == '\n' || c == '\r' || c == kEndOfText} << i;
+  }
 #endif
+  return bits;
 }
 }  // namespace
 
-// The buffer holds bytes [Position, End) not yet read, then an LF that stops every
-// scan at End, then room for the scan's last block. A line that crosses a refill
-// is gathered in Carry.
+// The buffer holds bytes [Position, End) not yet read; Stops marks their line stops,
+// found in one pass at each refill, and End itself, where every search stops. A line
+// that crosses a refill is gathered in Carry.
 struct TextReader::State {
   std::unique_ptr<InputFile> File;
-  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + 1 + kScanBlock]()};
+  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + kWordBits]()};
+  std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]()};
   std::size_t Position = 0;
   std::size_t End = 0;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
   std::string Carry;
 
-  State() { Buffer[End] = '\n'; }
+  State() { MarkStops(); }
 
   bool Refill() {
     Position = 0;
     End = File->Read(Buffer.get(), kReadBufferSize);
-    Buffer[End] = '\n';
+    MarkStops();
     return End > 0;
   }
 
+  void MarkStops() {
+    std::size_t last = End / kWordBits;
+    for (std::size_t word = 0; word <= last; ++word) Stops[word] = LineStopBits(Buffer.get() + word * kWordBits);
+    std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
+    Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
+  }
+
+  // The first line stop at or after Position, or End. Most lines are shorter than a
+  // word: the 64 bits from Position on are taken from its word and the next at once.
   std::size_t NextStop() const {
-    return static_cast<std::size_t>(FindLineStop(Buffer.get() + Position) - Buffer.get());
+    std::size_t word = Position / kWordBits;
+    std::size_t shift = Position % kWordBits;
+    std::uint64_t bits = (Stops[word] >> shift) | ((Stops[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (bits != 0) return Position + static_cast<std::size_t>(std::countr_zero(bits));
+    return StopFrom(Position + kWordBits);  // End itself is further on
+  }
+
+  std::size_t StopFrom(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} << (from % kWordBits));
+    while (bits == 0) bits = Stops[++word];
+    return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
   }
 
   // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
