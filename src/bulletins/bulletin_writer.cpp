@@ -1,5 +1,7 @@
 #include "bulletins/bulletin_writer.h"
 
+#include <charconv>
+
 #include "text/strings.h"
 
 namespace korvalt {
@@ -65,11 +67,26 @@ void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, 
   WriteBoth(writer, plain, colour);
 }
 
-// One column of a caller row: the text in both lines, the escape only in colour.
-void AddColumn(std::string& plain, std::string& colour, std::string_view escape, std::string_view text) {
-  plain.append(text);
-  colour.append(escape);
-  colour.append(text);
+enum class Align { Left, Right };
+
+// One column of a caller row: the text aligned into the plain line, and the same
+// characters behind the escape in the colour line.
+void AddColumn(BulletinWriter& writer, std::string_view escape, std::string_view text, std::uint8_t width,
+               char fill = ' ', Align align = Align::Right) {
+  std::size_t start = writer.PlainLine.size();
+  if (align == Align::Left) {
+    AppendAlignedLeft(writer.PlainLine, text, width, fill);
+  } else {
+    AppendAlignedRight(writer.PlainLine, text, width, fill);
+  }
+  writer.Line.append(escape);
+  writer.Line.append(writer.PlainLine, start);
+}
+
+// A count's decimal text, without a string of its own.
+std::string_view CountText(std::int16_t value, std::array<char, 8>& buffer) {
+  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
 }
 
 }  // namespace
@@ -102,26 +119,22 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
 // 74 characters: name 20, mark 1, place 15, speed 5, on 6, off 6, up 3, down 3,
 // messages 5, doors 5, log-off code 5.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
-  std::string& plain = writer.PlainLine;
-  std::string& colour = writer.Line;
-  plain.clear();
-  colour.clear();
-  AddColumn(plain, colour, Escape(writer, Usernames), AlignLeft(call.UserName, 20, '.'));
-  if (call.NewUserMark == '*') {
-    AddColumn(plain, colour, Escape(writer, NewUser), "*");
-  } else {
-    AddColumn(plain, colour, {}, std::string_view(&call.NewUserMark, 1));
-  }
-  AddColumn(plain, colour, Escape(writer, UserFrom), AlignLeft(call.UserFrom, 15, ' '));
-  AddColumn(plain, colour, Escape(writer, Bps), AlignRight(call.Speed, 5, ' '));
-  AddColumn(plain, colour, Escape(writer, Logtime), AlignRight(call.TimeOn, 6, ' '));
-  AddColumn(plain, colour, {}, AlignRight(call.TimeOff, 6, ' '));
-  AddColumn(plain, colour, Escape(writer, Uploads), Count(call.Uploads, 3));
-  AddColumn(plain, colour, Escape(writer, Downloads), Count(call.Downloads, 3));
-  AddColumn(plain, colour, Escape(writer, Messages), Count(call.Messages, 5));
-  AddColumn(plain, colour, Escape(writer, Doors), Count(call.Doors, 5));
-  AddColumn(plain, colour, Escape(writer, Logoff), AlignRight(call.LogoffCode, 5, ' '));
-  WriteBoth(writer, plain, colour);
+  writer.PlainLine.clear();
+  writer.Line.clear();
+  std::array<char, 8> digits;
+  AddColumn(writer, Escape(writer, Usernames), call.UserName, 20, '.', Align::Left);
+  std::string_view mark(&call.NewUserMark, 1);
+  AddColumn(writer, call.NewUserMark == '*' ? Escape(writer, NewUser) : std::string_view(), mark, 1);
+  AddColumn(writer, Escape(writer, UserFrom), call.UserFrom, 15, ' ', Align::Left);
+  AddColumn(writer, Escape(writer, Bps), call.Speed, 5);
+  AddColumn(writer, Escape(writer, Logtime), call.TimeOn, 6);
+  AddColumn(writer, {}, call.TimeOff, 6);
+  AddColumn(writer, Escape(writer, Uploads), CountText(call.Uploads, digits), 3);
+  AddColumn(writer, Escape(writer, Downloads), CountText(call.Downloads, digits), 3);
+  AddColumn(writer, Escape(writer, Messages), CountText(call.Messages, digits), 5);
+  AddColumn(writer, Escape(writer, Doors), CountText(call.Doors, digits), 5);
+  AddColumn(writer, Escape(writer, Logoff), call.LogoffCode, 5);
+  WriteBoth(writer, writer.PlainLine, writer.Line);
 }
 
 void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {

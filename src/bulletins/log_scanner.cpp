@@ -127,9 +127,23 @@ const MarkerIndex kMarkerIndex;
 
 // ---- Small text operations with 1-based positions --------------------------------
 
+// Where text (two characters or more) first occurs in line, or npos. The texts
+// looked for in a login line begin with a blank, which stands everywhere in a line,
+// so the search runs on their second character.
+std::size_t Find(std::string_view line, std::string_view text) {
+  for (std::size_t from = 1; from < line.size();) {
+    const void* hit = std::memchr(line.data() + from, text[1], line.size() - from);
+    if (hit == nullptr) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) - 1;
+    if (line.substr(at).starts_with(text)) return at;
+    from = at + 2;
+  }
+  return std::string_view::npos;
+}
+
 // Where text first occurs in line, 1-based; 0 when it does not.
 std::size_t Position(std::string_view text, std::string_view line) {
-  std::size_t found = line.find(text);
+  std::size_t found = Find(line, text);
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
@@ -185,7 +199,7 @@ struct LogDate {
 
 // The last 8 characters read mm-dd-yy; characters 3 and 6 are not looked at.
 LogDate ParseLogDate(std::string_view line) {
-  std::string tail = RightPart(8, line);
+  std::string_view tail = RightPart(8, line);
   return LogDate{DatePart(Copy(tail, 1, 2)), DatePart(Copy(tail, 4, 2)), DatePart(Copy(tail, 7, 2))};
 }
 
@@ -221,12 +235,12 @@ void ParseLoginLine(LogScanner& scanner, std::string_view line) {
   call.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
   std::size_t dash = Position(" - ", line);
   std::size_t placeEnd = 0;
-  if (line.find("locally") != std::string_view::npos) {
+  if (Find(line, "locally") != std::string_view::npos) {
     placeEnd = Position(" on ", line);
     call.Speed.Assign("LOCA");
   } else {
     placeEnd = Position(" at ", line);
-    call.Speed = std::string_view(RightPart(25, line)).substr(0, 4);
+    call.Speed = RightPart(25, line).substr(0, 4);
   }
   call.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
   scanner.InCall = true;
@@ -239,52 +253,92 @@ void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) 
   scanner.InCall = false;
 }
 
-void CountTomcatResult(MarkerMask found, std::uint8_t& ok, std::uint8_t& bad) {
-  if (found & Bit(LowerSuccessful)) {
-    Increment(ok);
-  } else if (found & Bit(UpperUnsuccessful)) {
-    Increment(bad);
-  }
+LineEvent TomcatResult(MarkerMask found, LineEvent ok, LineEvent bad) {
+  if (found & Bit(LowerSuccessful)) return ok;
+  if (found & Bit(UpperUnsuccessful)) return bad;
+  return LineEvent::None;
 }
 
-// The event tests, in their fixed order: the first that matches decides.
-void ClassifyEventLine(LogScanner& scanner, std::string_view line) {
-  MarkerMask found = kMarkerIndex.Find(line);
-  if (found == 0) return;
+// The event tests, in their fixed order: the first that matches decides. found
+// holds the markers of the line.
+LineEvent EventOf(MarkerMask found) {
   auto has = [found](Marker marker) { return (found & Bit(marker)) != 0; };
+  if (found == 0) return LineEvent::None;
+  if (has(ScheduleEvent)) return LineEvent::ScheduleEvent;
+  if (has(NewUserLine)) return LineEvent::NewUser;
+  if (has(Tomcat) && has(LowerUpload)) return TomcatResult(found, LineEvent::TomcatUploadOk, LineEvent::TomcatUploadBad);
+  if (has(Tomcat) && has(LowerDownload)) {
+    return TomcatResult(found, LineEvent::TomcatDownloadOk, LineEvent::TomcatDownloadBad);
+  }
+  if (has(PagedSysop)) return LineEvent::SysopPaged;
+  if (has(DoorNumber)) return LineEvent::Door;
+  if (has(LowerDownloaded)) return LineEvent::Download;
+  if (has(UpperUploaded)) return LineEvent::Upload;
+  if (has(MessageLeft)) return LineEvent::Message;
+  if (has(SignedOffNormally)) return LineEvent::SignedOffNormally;
+  if (has(DroppingCarrier)) return LineEvent::DroppedCarrier;
+  if (has(ExceededTime)) return LineEvent::ExceededTime;
+  if (has(NoActivity)) return LineEvent::NoActivity;
+  return LineEvent::None;
+}
+
+// What a line of a call does to the call and the node's counters.
+void ApplyEvent(LogScanner& scanner, std::string_view line, LineEvent event) {
   CallRecord& call = scanner.Call;
   NodeTotals& totals = scanner.Totals;
-  if (has(ScheduleEvent)) {
-    call.UserName.Assign("Event");
-    ResetCall(call);
-  } else if (has(NewUserLine)) {
-    call.NewUserMark = '*';
-  } else if (has(Tomcat) && has(LowerUpload)) {
-    CountTomcatResult(found, totals.TomcatUploadOk, totals.TomcatUploadBad);
-  } else if (has(Tomcat) && has(LowerDownload)) {
-    CountTomcatResult(found, totals.TomcatDownloadOk, totals.TomcatDownloadBad);
-  } else if (has(PagedSysop)) {
-    Increment(totals.SysopPages);
-  } else if (has(DoorNumber)) {
-    Increment(call.Doors);
-    Increment(totals.Doors);
-  } else if (has(LowerDownloaded)) {
-    Increment(call.Downloads);
-    Increment(totals.Downloads);
-  } else if (has(UpperUploaded)) {
-    Increment(call.Uploads);
-    Increment(totals.Uploads);
-  } else if (has(MessageLeft)) {
-    Increment(call.Messages);
-    Increment(totals.Messages);
-  } else if (has(SignedOffNormally)) {
-    SignOff(scanner, line, "Norm");
-  } else if (has(DroppingCarrier)) {
-    SignOff(scanner, line, "DROP");
-  } else if (has(ExceededTime)) {
-    SignOff(scanner, line, "Exed");
-  } else if (has(NoActivity)) {
-    SignOff(scanner, line, "Auto");
+  switch (event) {
+    case LineEvent::None:
+      break;
+    case LineEvent::ScheduleEvent:
+      call.UserName.Assign("Event");
+      ResetCall(call);
+      break;
+    case LineEvent::NewUser:
+      call.NewUserMark = '*';
+      break;
+    case LineEvent::TomcatUploadOk:
+      Increment(totals.TomcatUploadOk);
+      break;
+    case LineEvent::TomcatUploadBad:
+      Increment(totals.TomcatUploadBad);
+      break;
+    case LineEvent::TomcatDownloadOk:
+      Increment(totals.TomcatDownloadOk);
+      break;
+    case LineEvent::TomcatDownloadBad:
+      Increment(totals.TomcatDownloadBad);
+      break;
+    case LineEvent::SysopPaged:
+      Increment(totals.SysopPages);
+      break;
+    case LineEvent::Door:
+      Increment(call.Doors);
+      Increment(totals.Doors);
+      break;
+    case LineEvent::Download:
+      Increment(call.Downloads);
+      Increment(totals.Downloads);
+      break;
+    case LineEvent::Upload:
+      Increment(call.Uploads);
+      Increment(totals.Uploads);
+      break;
+    case LineEvent::Message:
+      Increment(call.Messages);
+      Increment(totals.Messages);
+      break;
+    case LineEvent::SignedOffNormally:
+      SignOff(scanner, line, "Norm");
+      break;
+    case LineEvent::DroppedCarrier:
+      SignOff(scanner, line, "DROP");
+      break;
+    case LineEvent::ExceededTime:
+      SignOff(scanner, line, "Exed");
+      break;
+    case LineEvent::NoActivity:
+      SignOff(scanner, line, "Auto");
+      break;
   }
 }
 
@@ -295,7 +349,15 @@ void BeginNode(LogScanner& scanner) {
   scanner.Totals = NodeTotals{};
 }
 
+LineMarks MarkLine(std::string_view line) {
+  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line))};
+}
+
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
+  ScanMarkedLine(scanner, line, MarkLine(line), listener);
+}
+
+void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, ScanListener& listener) {
   if (scanner.ExpectDateLine) {
     LogDate date = ParseLogDate(line);
     listener.ShowDateProgress(date.Day, date.Month, date.Year);
@@ -303,14 +365,14 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
     scanner.ExpectDateLine = false;
   }
   if (scanner.InCall) {
-    ClassifyEventLine(scanner, line);
+    ApplyEvent(scanner, line, marks.Event);
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;
       ResetCall(scanner.Call);
     }
   }
-  if (IsSeparatorLine(line)) scanner.ExpectDateLine = true;
+  if (marks.Separator) scanner.ExpectDateLine = true;
 }
 
 }  // namespace korvalt

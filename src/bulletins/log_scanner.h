@@ -59,8 +59,40 @@ struct LogScanner {
   bool CallComplete = false;
 };
 
+// What a line inside a call stands for: the first event test it matches.
+enum class LineEvent : std::uint8_t {
+  None,
+  ScheduleEvent,
+  NewUser,
+  TomcatUploadOk,
+  TomcatUploadBad,
+  TomcatDownloadOk,
+  TomcatDownloadBad,
+  SysopPaged,
+  Door,
+  Download,
+  Upload,
+  Message,
+  SignedOffNormally,
+  DroppedCarrier,
+  ExceededTime,
+  NoActivity,
+};
+
+// What the log tests find in one line on its own, whatever the scanner's state:
+// whether it is a separator, and its event. Pure, so lines can be marked ahead of
+// the scanner, on other threads.
+struct LineMarks {
+  bool Separator = false;
+  LineEvent Event = LineEvent::None;
+  friend bool operator==(const LineMarks&, const LineMarks&) = default;
+};
+
 void BeginNode(LogScanner& scanner);
+LineMarks MarkLine(std::string_view line);
 // One log line, at most 100 characters (the run driver cuts longer ones).
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
+// The same with the line's marks found beforehand by MarkLine.
+void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, ScanListener& listener);
 
 }  // namespace korvalt

@@ -5,6 +5,7 @@
 
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
+#include "bulletins/marked_log.h"
 #include "bulletins/report_date.h"
 #include "bulletins/settings.h"
 #include "console/keyboard.h"
@@ -107,10 +108,11 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
-  TextReader log(files.OpenForReading(node.ActivityLogPath));
+  MarkedLog log(files.OpenForReading(node.ActivityLogPath), kLogLineLength);
   NodeListener listener(program, writer);
   std::string_view line;
-  while (log.ReadLine(line, kLogLineLength)) ScanLine(program.Scanner, line, listener);
+  LineMarks marks;
+  while (log.Next(line, marks)) ScanMarkedLine(program.Scanner, line, marks, listener);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {

@@ -8,17 +8,27 @@ constexpr std::size_t kMaxShortString = 255;
 std::string_view Cut(std::string_view text) { return text.substr(0, kMaxShortString); }
 }  // namespace
 
+void AppendAlignedLeft(std::string& out, std::string_view text, std::uint8_t width, char fill) {
+  std::string_view kept = text.substr(0, width);
+  out.append(kept);
+  out.append(width - kept.size(), fill);
+}
+
+void AppendAlignedRight(std::string& out, std::string_view text, std::uint8_t width, char fill) {
+  std::string_view kept = text.substr(0, width);
+  out.append(width - kept.size(), fill);
+  out.append(kept);
+}
+
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill) {
-  if (text.size() > width) return std::string(text.substr(0, width));
-  std::string result(text);
-  result.append(width - text.size(), fill);
+  std::string result;
+  AppendAlignedLeft(result, text, width, fill);
   return result;
 }
 
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill) {
-  if (text.size() > width) return std::string(text.substr(0, width));
-  std::string result(width - text.size(), fill);
-  result.append(text);
+  std::string result;
+  AppendAlignedRight(result, text, width, fill);
   return result;
 }
 
@@ -31,10 +41,10 @@ std::string AlignCentre(std::string_view text, std::uint8_t width, char fill) {
   return result;
 }
 
-std::string RightPart(std::uint8_t count, std::string_view text) {
+std::string_view RightPart(std::uint8_t count, std::string_view text) {
   text = Cut(text);
-  if (count >= text.size()) return std::string(text);
-  return std::string(text.substr(text.size() - count));
+  if (count >= text.size()) return text;
+  return text.substr(text.size() - count);
 }
 
 std::string UpperCased(std::string_view text) {

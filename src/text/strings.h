@@ -14,11 +14,15 @@ namespace korvalt {
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters: fill then text (a longer text: its first width characters).
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill);
+// The same, appended to out without a text of their own (for rows written by the million).
+void AppendAlignedLeft(std::string& out, std::string_view text, std::uint8_t width, char fill);
+void AppendAlignedRight(std::string& out, std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters, text in the middle; an odd spare goes to the right, an
 // odd excess is dropped at the end.
 std::string AlignCentre(std::string_view text, std::uint8_t width, char fill);
-// The last count characters of text (all of it when count >= its length).
-std::string RightPart(std::uint8_t count, std::string_view text);
+// The last count characters of text (all of it when count >= its length), as a
+// view into text, since it is taken from every login line of a log.
+std::string_view RightPart(std::uint8_t count, std::string_view text);
 // a..z turned into A..Z; every other byte unchanged.
 std::string UpperCased(std::string_view text);
 // Decimal, no leading zeros, "-" in front when negative.
