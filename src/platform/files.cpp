@@ -117,7 +117,8 @@ struct TextReader::State {
   }
 
   // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
-  bool ReadLineAcrossRefills(std::string_view& line, std::size_t maxLength) {
+  // Out of line, so that the short path of ReadLine stays small.
+  [[gnu::noinline]] bool ReadLineAcrossRefills(std::string_view& line, std::size_t maxLength) {
     bool started = false;  // some byte of this line was read
     bool carried = false;  // the line began in an earlier buffer
     Carry.clear();
