@@ -1,5 +1,6 @@
 #include "bulletins/bulletin_writer.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "text/strings.h"
@@ -69,18 +70,23 @@ void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, 
 
 enum class Align { Left, Right };
 
+// Both lines of a caller row, built in place: 74 characters, and the same behind at
+// most eleven escapes of at most 10 characters.
+struct RowLines {
+  std::array<char, 80> Plain;
+  std::array<char, 80 + 11 * 10> Colour;
+  char* PlainEnd = Plain.data();
+  char* ColourEnd = Colour.data();
+};
+
 // One column of a caller row: the text aligned into the plain line, and the same
 // characters behind the escape in the colour line.
-void AddColumn(BulletinWriter& writer, std::string_view escape, std::string_view text, std::uint8_t width,
-               char fill = ' ', Align align = Align::Right) {
-  std::size_t start = writer.PlainLine.size();
-  if (align == Align::Left) {
-    AppendAlignedLeft(writer.PlainLine, text, width, fill);
-  } else {
-    AppendAlignedRight(writer.PlainLine, text, width, fill);
-  }
-  writer.Line.append(escape);
-  writer.Line.append(writer.PlainLine, start);
+void AddColumn(RowLines& row, std::string_view escape, std::string_view text, std::uint8_t width, char fill = ' ',
+               Align align = Align::Right) {
+  char* start = row.PlainEnd;
+  row.PlainEnd = align == Align::Left ? PutAlignedLeft(start, text, width, fill) : PutAlignedRight(start, text, width, fill);
+  row.ColourEnd = std::copy(escape.begin(), escape.end(), row.ColourEnd);
+  row.ColourEnd = std::copy(start, row.PlainEnd, row.ColourEnd);
 }
 
 // A count's decimal text, without a string of its own.
@@ -119,22 +125,22 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
 // 74 characters: name 20, mark 1, place 15, speed 5, on 6, off 6, up 3, down 3,
 // messages 5, doors 5, log-off code 5.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
-  writer.PlainLine.clear();
-  writer.Line.clear();
+  RowLines row;
   std::array<char, 8> digits;
-  AddColumn(writer, Escape(writer, Usernames), call.UserName, 20, '.', Align::Left);
+  AddColumn(row, Escape(writer, Usernames), call.UserName, 20, '.', Align::Left);
   std::string_view mark(&call.NewUserMark, 1);
-  AddColumn(writer, call.NewUserMark == '*' ? Escape(writer, NewUser) : std::string_view(), mark, 1);
-  AddColumn(writer, Escape(writer, UserFrom), call.UserFrom, 15, ' ', Align::Left);
-  AddColumn(writer, Escape(writer, Bps), call.Speed, 5);
-  AddColumn(writer, Escape(writer, Logtime), call.TimeOn, 6);
-  AddColumn(writer, {}, call.TimeOff, 6);
-  AddColumn(writer, Escape(writer, Uploads), CountText(call.Uploads, digits), 3);
-  AddColumn(writer, Escape(writer, Downloads), CountText(call.Downloads, digits), 3);
-  AddColumn(writer, Escape(writer, Messages), CountText(call.Messages, digits), 5);
-  AddColumn(writer, Escape(writer, Doors), CountText(call.Doors, digits), 5);
-  AddColumn(writer, Escape(writer, Logoff), call.LogoffCode, 5);
-  WriteBoth(writer, writer.PlainLine, writer.Line);
+  AddColumn(row, call.NewUserMark == '*' ? Escape(writer, NewUser) : std::string_view(), mark, 1);
+  AddColumn(row, Escape(writer, UserFrom), call.UserFrom, 15, ' ', Align::Left);
+  AddColumn(row, Escape(writer, Bps), call.Speed, 5);
+  AddColumn(row, Escape(writer, Logtime), call.TimeOn, 6);
+  AddColumn(row, {}, call.TimeOff, 6);
+  AddColumn(row, Escape(writer, Uploads), CountText(call.Uploads, digits), 3);
+  AddColumn(row, Escape(writer, Downloads), CountText(call.Downloads, digits), 3);
+  AddColumn(row, Escape(writer, Messages), CountText(call.Messages, digits), 5);
+  AddColumn(row, Escape(writer, Doors), CountText(call.Doors, digits), 5);
+  AddColumn(row, Escape(writer, Logoff), call.LogoffCode, 5);
+  WriteBoth(writer, std::string_view(row.Plain.data(), static_cast<std::size_t>(row.PlainEnd - row.Plain.data())),
+            std::string_view(row.Colour.data(), static_cast<std::size_t>(row.ColourEnd - row.Colour.data())));
 }
 
 void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {

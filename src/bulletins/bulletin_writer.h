@@ -29,8 +29,7 @@ struct BulletinWriter {
   TextWriter* Colour = nullptr;
   const AnsiColourTable* Ansi = nullptr;
   const std::array<ColourSlot, SlotCount>* Colours = nullptr;
-  // Reused for every line, so that writing a row does not allocate.
-  std::string PlainLine;
+  // Reused for the colour line of the head and the totals.
   std::string Line;
 };
 

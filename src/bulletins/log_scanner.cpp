@@ -250,8 +250,8 @@ void StartCall(LogScanner& scanner, const DateLineFacts& facts) {
   scanner.InCall = true;
 }
 
-void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) {
-  scanner.Call.TimeOff = Copy(line, 1, 5);
+void SignOff(LogScanner& scanner, const LineMarks& marks, std::string_view code) {
+  scanner.Call.TimeOff = marks.Time;
   scanner.Call.LogoffCode = code;
   scanner.CallComplete = true;
   scanner.InCall = false;
@@ -287,10 +287,10 @@ LineEvent EventOf(MarkerMask found) {
 }
 
 // What a line of a call does to the call and the node's counters.
-void ApplyEvent(LogScanner& scanner, std::string_view line, LineEvent event) {
+void ApplyEvent(LogScanner& scanner, const LineMarks& marks) {
   CallRecord& call = scanner.Call;
   NodeTotals& totals = scanner.Totals;
-  switch (event) {
+  switch (marks.Event) {
     case LineEvent::None:
       break;
     case LineEvent::ScheduleEvent:
@@ -332,16 +332,16 @@ void ApplyEvent(LogScanner& scanner, std::string_view line, LineEvent event) {
       Increment(totals.Messages);
       break;
     case LineEvent::SignedOffNormally:
-      SignOff(scanner, line, "Norm");
+      SignOff(scanner, marks, "Norm");
       break;
     case LineEvent::DroppedCarrier:
-      SignOff(scanner, line, "DROP");
+      SignOff(scanner, marks, "DROP");
       break;
     case LineEvent::ExceededTime:
-      SignOff(scanner, line, "Exed");
+      SignOff(scanner, marks, "Exed");
       break;
     case LineEvent::NoActivity:
-      SignOff(scanner, line, "Auto");
+      SignOff(scanner, marks, "Auto");
       break;
   }
 }
@@ -354,7 +354,13 @@ void BeginNode(LogScanner& scanner) {
 }
 
 LineMarks MarkLine(std::string_view line) {
-  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line))};
+  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line)), Copy(line, 1, 5)};
+}
+
+// The line after a separator: its date is shown, and if it passes it opens a call.
+void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener& listener) {
+  listener.ShowDateProgress(facts.Day, facts.Month, facts.Year);
+  if (InPeriod(scanner.Period, facts)) StartCall(scanner, facts);
 }
 
 DateLineFacts ReadDateLine(std::string_view line) {
@@ -371,14 +377,15 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
 void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, const DateLineFacts* facts,
                     ScanListener& listener) {
   if (scanner.ExpectDateLine) {
-    DateLineFacts read;
-    if (facts == nullptr) facts = &(read = ReadDateLine(line));
-    listener.ShowDateProgress(facts->Day, facts->Month, facts->Year);
-    if (InPeriod(scanner.Period, *facts)) StartCall(scanner, *facts);
+    if (facts != nullptr) {
+      TakeDateLine(scanner, *facts, listener);
+    } else {
+      TakeDateLine(scanner, ReadDateLine(line), listener);
+    }
     scanner.ExpectDateLine = false;
   }
   if (scanner.InCall) {
-    ApplyEvent(scanner, line, marks.Event);
+    ApplyEvent(scanner, marks);
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;

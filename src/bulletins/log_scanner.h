@@ -80,11 +80,13 @@ enum class LineEvent : std::uint8_t {
 };
 
 // What the log tests find in one line on its own, whatever the scanner's state:
-// whether it is a separator, and its event. Pure, so lines can be marked ahead of
-// the scanner, on other threads.
+// whether it is a separator, its event, and the time a sign-off takes from it (its
+// first 5 characters). Pure, so lines can be marked ahead of the scanner, on other
+// threads.
 struct LineMarks {
   bool Separator = false;
   LineEvent Event = LineEvent::None;
+  ShortString<5> Time;
   friend bool operator==(const LineMarks&, const LineMarks&) = default;
 };
 

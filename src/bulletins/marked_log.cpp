@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace korvalt {
@@ -64,17 +65,13 @@ enum class Stage { Free, Filling, Ready };
 // own, so that the threads filling one part do not slow the scanner reading another.
 struct alignas(64) Part {
   Stage Step = Stage::Free;
-  std::uint64_t Expected = 0;        // the number of the part this slot takes next
-  std::string Text;                  // the lines, back to back
-  std::vector<std::uint32_t> Ends;   // where each line ends in Text
-  std::vector<LineMarks> Marks;
-  // The lines that may be date lines (the first, and each after a separator), in
-  // order, with what they give read as such.
-  std::vector<std::uint32_t> DateLines;
-  std::vector<DateLineFacts> Dates;
-  bool Last = false;                 // the text ends in this part
+  std::uint64_t Expected = 0;  // the number of the part this slot takes next
+  MarkedLines Lines;
+  bool Last = false;           // the text ends in this part
   std::exception_ptr Error;          // reading failed after this part's lines
 };
+
+constexpr std::size_t kLinesInTurn = 4096;
 
 unsigned ReaderThreads() {
   unsigned cores = std::thread::hardware_concurrency();
@@ -93,6 +90,8 @@ struct MarkedLog::State {
   const std::size_t MaxLineLength;
   std::uint64_t PartCount = 0;
   std::unique_ptr<TextReader> InTurn;  // a log that is read in turn, on the scanner's thread
+  MarkedLines InTurnLines;
+  std::exception_ptr InTurnError;
   std::vector<Part> Parts;             // part n is held by Parts[n % Parts.size()]
   // What the threads change under the lock, on cache lines apart from the fields
   // above, which the scanner reads for every line.
@@ -106,9 +105,6 @@ struct MarkedLog::State {
   struct alignas(64) Place {
     std::uint64_t Current = 0;
     Part* Held = nullptr;
-    std::size_t NextLine = 0;
-    std::size_t NextDate = 0;
-    std::uint32_t LineStart = 0;
     bool Finished = false;
   } Scanner;
 
@@ -140,11 +136,7 @@ struct MarkedLog::State {
   }
 
   void Fill(Part& part, std::uint64_t number) {
-    part.Text.clear();
-    part.Ends.clear();
-    part.Marks.clear();
-    part.DateLines.clear();
-    part.Dates.clear();
+    part.Lines.Clear();
     part.Last = false;
     part.Error = nullptr;
     try {
@@ -161,14 +153,8 @@ struct MarkedLog::State {
           part.Last = true;
           break;
         }
-        if (mayBeDateLine) {
-          part.DateLines.push_back(static_cast<std::uint32_t>(part.Ends.size()));
-          part.Dates.push_back(ReadDateLine(line));
-        }
-        part.Text.append(line);
-        part.Ends.push_back(static_cast<std::uint32_t>(part.Text.size()));
-        part.Marks.push_back(MarkLine(line));
-        mayBeDateLine = part.Marks.back().Separator;
+        part.Lines.Add(line, mayBeDateLine);
+        mayBeDateLine = part.Lines.Marks.back().Separator;
       }
     } catch (...) {
       part.Error = std::current_exception();
@@ -225,44 +211,66 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
 
 MarkedLog::~MarkedLog() { state_->Stop(); }
 
-bool MarkedLog::Next(std::string_view& line, LineMarks& marks, const DateLineFacts*& facts) {
+bool MarkedLog::NextLines(const MarkedLines*& lines) {
   State& s = *state_;
-  facts = nullptr;
   if (s.InTurn) {
-    if (!s.InTurn->ReadLine(line, s.MaxLineLength)) return false;
-    marks = MarkLine(line);
-    return true;
+    if (s.InTurnError) std::rethrow_exception(std::exchange(s.InTurnError, nullptr));
+    s.InTurnLines.Clear();
+    std::string_view line;
+    bool mayBeDateLine = true;
+    try {
+      while (s.InTurnLines.size() < kLinesInTurn && s.InTurn->ReadLine(line, s.MaxLineLength)) {
+        s.InTurnLines.Add(line, mayBeDateLine);
+        mayBeDateLine = s.InTurnLines.Marks.back().Separator;
+      }
+    } catch (...) {
+      if (s.InTurnLines.size() == 0) throw;
+      s.InTurnError = std::current_exception();  // raised after these lines
+    }
+    lines = &s.InTurnLines;
+    return s.InTurnLines.size() > 0;
   }
   State::Place& place = s.Scanner;
-  while (!place.Finished && place.Current < s.PartCount) {
-    if (place.Held == nullptr) {
-      place.Held = &s.TakeCurrent();
-      place.NextLine = 0;
-      place.NextDate = 0;
-      place.LineStart = 0;
-    }
-    const Part& part = *place.Held;
-    if (place.NextLine < part.Ends.size()) {
-      std::uint32_t end = part.Ends[place.NextLine];
-      line = std::string_view(part.Text.data() + place.LineStart, end - place.LineStart);
-      marks = part.Marks[place.NextLine];
-      if (place.NextDate < part.DateLines.size() && part.DateLines[place.NextDate] == place.NextLine) {
-        facts = &part.Dates[place.NextDate++];
-      }
-      place.LineStart = end;
-      ++place.NextLine;
-      return true;
-    }
-    if (part.Last) {
+  if (place.Held != nullptr) {
+    if (place.Held->Last) {
       place.Finished = true;
-      if (part.Error) std::rethrow_exception(part.Error);
-      break;
+      if (place.Held->Error) std::rethrow_exception(place.Held->Error);
     }
     s.Release(*place.Held);
     place.Held = nullptr;
     ++place.Current;
   }
-  return false;
+  if (place.Finished || place.Current >= s.PartCount) return false;
+  place.Held = &s.TakeCurrent();
+  lines = &place.Held->Lines;
+  return true;
+}
+
+void MarkedLines::Clear() {
+  Text.clear();
+  Ends.clear();
+  Marks.clear();
+  DateLines.clear();
+  Dates.clear();
+}
+
+void MarkedLines::Add(std::string_view line, bool mayBeDateLine) {
+  if (mayBeDateLine) {
+    DateLines.push_back(static_cast<std::uint32_t>(Ends.size()));
+    Dates.push_back(ReadDateLine(line));
+  }
+  Text.append(line);
+  Ends.push_back(static_cast<std::uint32_t>(Text.size()));
+  Marks.push_back(MarkLine(line));
+}
+
+void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
+  std::size_t date = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const DateLineFacts* facts = nullptr;
+    if (date < lines.DateLines.size() && lines.DateLines[date] == i) facts = &lines.Dates[date++];
+    ScanMarkedLine(scanner, lines.Line(i), lines.Marks[i], facts, listener);
+  }
 }
 
 void MarkedLog::Close() {

@@ -1,20 +1,44 @@
 // A node's activity log read ahead for the scanner. A regular file is cut into
 // parts that helper threads read at once, each through a TextReader of its own, and
-// mark (MarkLine, and ReadDateLine for the lines that may be date lines); Next hands the lines to the scanner in file order, exactly as one
+// mark (MarkLine, and ReadDateLine for the lines that may be date lines); NextLines hands the lines to the scanner in file order, exactly as one
 // TextReader would give them. A file that can only be read in turn (a FIFO) is read
 // on the calling thread. A few parts are in hand at a time, so memory does not grow
 // with the log, and the scanner's own state stays on the calling thread. A read
-// error is raised by Next after the lines before it.
+// error is raised by NextLines after the lines before it.
 #pragma once
 
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "bulletins/log_scanner.h"
 #include "platform/files.h"
 
 namespace korvalt {
+
+// A run of the log's lines in file order: Text holds them back to back and Ends[i]
+// is where line i ends; DateLines lists, in order, the lines that may be date lines
+// (the first, and each after a separator), and Dates what each gives read as one.
+struct MarkedLines {
+  std::string Text;
+  std::vector<std::uint32_t> Ends;
+  std::vector<LineMarks> Marks;
+  std::vector<std::uint32_t> DateLines;
+  std::vector<DateLineFacts> Dates;
+
+  std::size_t size() const { return Ends.size(); }
+  std::string_view Line(std::size_t index) const {
+    std::uint32_t start = index == 0 ? 0 : Ends[index - 1];
+    return std::string_view(Text.data() + start, Ends[index] - start);
+  }
+  void Clear();
+  void Add(std::string_view line, bool mayBeDateLine);
+};
+
+// Every line of lines through the scanner, in order.
+void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener);
 
 class MarkedLog {
  public:
@@ -23,10 +47,9 @@ class MarkedLog {
   MarkedLog(const MarkedLog&) = delete;
   MarkedLog& operator=(const MarkedLog&) = delete;
 
-  // The next line and its marks, and its date-line facts where they were read
-  // beforehand (else null); all stay valid until the next call. False at the end.
-  bool Next(std::string_view& line, LineMarks& marks, const DateLineFacts*& facts);
-  // Closes the log; after Next has returned false.
+  // The next lines, valid until the next call; false at the end of the log.
+  bool NextLines(const MarkedLines*& lines);
+  // Closes the log; after NextLines has returned false.
   void Close();
 
  private:

@@ -105,15 +105,13 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
   TextWriter colour(files.Create(base + ".SCR", false));
-  BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
+  BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   MarkedLog log(files.OpenForReading(node.ActivityLogPath), kLogLineLength);
   NodeListener listener(program, writer);
-  std::string_view line;
-  LineMarks marks;
-  const DateLineFacts* facts = nullptr;
-  while (log.Next(line, marks, facts)) ScanMarkedLine(program.Scanner, line, marks, facts, listener);
+  const MarkedLines* lines = nullptr;
+  while (log.NextLines(lines)) ScanMarkedLines(program.Scanner, *lines, listener);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {

@@ -1,5 +1,7 @@
 #include "text/strings.h"
 
+#include <algorithm>
+
 namespace korvalt {
 
 namespace {
@@ -8,27 +10,27 @@ constexpr std::size_t kMaxShortString = 255;
 std::string_view Cut(std::string_view text) { return text.substr(0, kMaxShortString); }
 }  // namespace
 
-void AppendAlignedLeft(std::string& out, std::string_view text, std::uint8_t width, char fill) {
+char* PutAlignedLeft(char* out, std::string_view text, std::uint8_t width, char fill) {
   std::string_view kept = text.substr(0, width);
-  out.append(kept);
-  out.append(width - kept.size(), fill);
+  char* end = std::copy(kept.begin(), kept.end(), out);
+  return std::fill_n(end, width - kept.size(), fill);
 }
 
-void AppendAlignedRight(std::string& out, std::string_view text, std::uint8_t width, char fill) {
+char* PutAlignedRight(char* out, std::string_view text, std::uint8_t width, char fill) {
   std::string_view kept = text.substr(0, width);
-  out.append(width - kept.size(), fill);
-  out.append(kept);
+  char* start = std::fill_n(out, width - kept.size(), fill);
+  return std::copy(kept.begin(), kept.end(), start);
 }
 
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill) {
-  std::string result;
-  AppendAlignedLeft(result, text, width, fill);
+  std::string result(width, fill);
+  PutAlignedLeft(result.data(), text, width, fill);
   return result;
 }
 
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill) {
-  std::string result;
-  AppendAlignedRight(result, text, width, fill);
+  std::string result(width, fill);
+  PutAlignedRight(result.data(), text, width, fill);
   return result;
 }
 

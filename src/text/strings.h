@@ -14,9 +14,10 @@ namespace korvalt {
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters: fill then text (a longer text: its first width characters).
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill);
-// The same, appended to out without a text of their own (for rows written by the million).
-void AppendAlignedLeft(std::string& out, std::string_view text, std::uint8_t width, char fill);
-void AppendAlignedRight(std::string& out, std::string_view text, std::uint8_t width, char fill);
+// The same, put at out (width characters of room), returning out + width: for rows
+// written by the million without a text of their own.
+char* PutAlignedLeft(char* out, std::string_view text, std::uint8_t width, char fill);
+char* PutAlignedRight(char* out, std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters, text in the middle; an odd spare goes to the right, an
 // odd excess is dropped at the end.
 std::string AlignCentre(std::string_view text, std::uint8_t width, char fill);

@@ -71,21 +71,24 @@ Seen ReadInTurn(const std::string& log) {
 Seen ReadMarked(const std::string& log, bool inParts) {
   Seen seen;
   MarkedLog marked(std::make_unique<PieceFile>(log, inParts), 100);
-  std::string_view line;
-  LineMarks marks;
-  const DateLineFacts* facts = nullptr;
-  while (marked.Next(line, marks, facts)) {
-    seen.Lines.emplace_back(line);
-    seen.Marks.push_back(marks);
-    if (facts != nullptr) {
-      EXPECT_EQ(Describe(ReadDateLine(line)), Describe(*facts)) << line;
+  const MarkedLines* lines = nullptr;
+  while (marked.NextLines(lines)) {
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+      seen.Lines.emplace_back(lines->Line(i));
+      seen.Marks.push_back(lines->Marks[i]);
     }
-    bool mayBeDateLine = seen.Lines.size() == 1 || seen.Marks[seen.Marks.size() - 2].Separator;
-    if (mayBeDateLine && inParts) {
-      EXPECT_NE(nullptr, facts) << "line " << seen.Lines.size();
+    // The first line and each after a separator have date-line facts, read alike.
+    std::vector<std::uint32_t> expected;
+    for (std::uint32_t i = 0; i < lines->size(); ++i) {
+      if (i == 0 || lines->Marks[i - 1].Separator) expected.push_back(i);
+    }
+    EXPECT_EQ(expected, lines->DateLines);
+    for (std::size_t d = 0; d < lines->DateLines.size(); ++d) {
+      std::string_view line = lines->Line(lines->DateLines[d]);
+      EXPECT_EQ(Describe(ReadDateLine(line)), Describe(lines->Dates[d])) << line;
     }
   }
-  EXPECT_FALSE(marked.Next(line, marks, facts));
+  EXPECT_FALSE(marked.NextLines(lines));
   marked.Close();
   return seen;
 }
@@ -149,12 +152,10 @@ TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
   std::string log = RandomLog(3, 4 * kPart);
   for (bool inParts : {false, true}) {
     MarkedLog marked(std::make_unique<PieceFile>(log, inParts, true), 100);
-    std::string_view line;
-    LineMarks marks;
-    const DateLineFacts* facts = nullptr;
+    const MarkedLines* lines = nullptr;
     std::size_t count = 0;
     try {
-      while (marked.Next(line, marks, facts)) ++count;
+      while (marked.NextLines(lines)) count += lines->size();
       ADD_FAILURE() << "the read error was lost";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(DosError::ReadFault, error.Code());
@@ -168,10 +169,8 @@ TEST(MarkedLog, StoppingEarlyLeavesNothingWaiting) {
   std::string log = RandomLog(5, 20 * kPart);
   for (int i = 0; i < 20; ++i) {
     MarkedLog marked(std::make_unique<PieceFile>(log, true), 100);
-    std::string_view line;
-    LineMarks marks;
-    const DateLineFacts* facts = nullptr;
-    for (int n = 0; n < i * 5000 && marked.Next(line, marks, facts); ++n) {
+    const MarkedLines* lines = nullptr;
+    for (int n = 0; n < i && marked.NextLines(lines); ++n) {
     }
   }
 }
