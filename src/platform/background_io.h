@@ -36,6 +36,7 @@ class WriteBehind {
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
   static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
   struct Block {
     std::unique_ptr<char[]> Bytes{new char[kBlockSize]};
     std::size_t Size = 0;
@@ -44,8 +45,11 @@ class WriteBehind {
   explicit WriteBehind(int fd) : fd_(fd) {}
   void QueueFilling(std::unique_lock<std::mutex>& lock);
   void Run();
+  void StartWriteback(std::size_t justWritten);
 
   const int fd_;
+  std::size_t written_ = 0;       // the thread's own: bytes written so far
+  std::size_t handedToDisk_ = 0;  // and of those, bytes whose writeback was started
   std::array<Block, kBlocks> blocks_;
   // Guarded by mutex_: blocks [head_, head_ + queued_) wait for the thread (the
   // first of them may be being written); the block after them is being filled.
