@@ -191,19 +191,15 @@ std::int16_t DatePart(std::string_view part) {
   return static_cast<std::int16_t>(negative ? -value : value);
 }
 
-struct LogDate {
-  std::int16_t Month = 0;
-  std::int16_t Day = 0;
-  std::int16_t Year = 0;
-};
-
 // The last 8 characters read mm-dd-yy; characters 3 and 6 are not looked at.
-LogDate ParseLogDate(std::string_view line) {
+void ParseLogDate(std::string_view line, DateLineFacts& facts) {
   std::string_view tail = RightPart(8, line);
-  return LogDate{DatePart(Copy(tail, 1, 2)), DatePart(Copy(tail, 4, 2)), DatePart(Copy(tail, 7, 2))};
+  facts.Month = DatePart(Copy(tail, 1, 2));
+  facts.Day = DatePart(Copy(tail, 4, 2));
+  facts.Year = DatePart(Copy(tail, 7, 2));
 }
 
-bool InPeriod(const ReportPeriod& period, const LogDate& date) {
+bool InPeriod(const ReportPeriod& period, const DateLineFacts& date) {
   switch (period.Mode) {
     case RunMode::Today:
       return date.Month == period.TodayMonth && date.Day >= period.TodayDay;
@@ -227,22 +223,30 @@ void ResetCall(CallRecord& call) {
 }
 
 // "hh:mm NAME [n] - PLACE at SPEED ... mm-dd-yy", or "... locally on ..." for a
-// log-on at the board itself. The counts and the new-user mark are left as they are.
-void ParseLoginLine(LogScanner& scanner, std::string_view line) {
-  CallRecord& call = scanner.Call;
-  Increment(scanner.Totals.Logins);
-  call.TimeOn = Copy(line, 1, 5);
-  call.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
+// log-on at the board itself.
+void ParseLoginLine(std::string_view line, DateLineFacts& facts) {
+  facts.TimeOn = Copy(line, 1, 5);
+  facts.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
   std::size_t dash = Position(" - ", line);
   std::size_t placeEnd = 0;
   if (Find(line, "locally") != std::string_view::npos) {
     placeEnd = Position(" on ", line);
-    call.Speed.Assign("LOCA");
+    facts.Speed.Assign("LOCA");
   } else {
     placeEnd = Position(" at ", line);
-    call.Speed = RightPart(25, line).substr(0, 4);
+    facts.Speed = RightPart(25, line).substr(0, 4);
   }
-  call.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
+  facts.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
+}
+
+// A login line opens the call; its counts and new-user mark are left as they are.
+void StartCall(LogScanner& scanner, const DateLineFacts& facts) {
+  CallRecord& call = scanner.Call;
+  Increment(scanner.Totals.Logins);
+  call.TimeOn = facts.TimeOn;
+  call.UserName = facts.UserName;
+  call.UserFrom = facts.UserFrom;
+  call.Speed = facts.Speed;
   scanner.InCall = true;
 }
 
@@ -353,15 +357,24 @@ LineMarks MarkLine(std::string_view line) {
   return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line))};
 }
 
-void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
-  ScanMarkedLine(scanner, line, MarkLine(line), listener);
+DateLineFacts ReadDateLine(std::string_view line) {
+  DateLineFacts facts;
+  ParseLogDate(line, facts);
+  ParseLoginLine(line, facts);
+  return facts;
 }
 
-void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, ScanListener& listener) {
+void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
+  ScanMarkedLine(scanner, line, MarkLine(line), nullptr, listener);
+}
+
+void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, const DateLineFacts* facts,
+                    ScanListener& listener) {
   if (scanner.ExpectDateLine) {
-    LogDate date = ParseLogDate(line);
-    listener.ShowDateProgress(date.Day, date.Month, date.Year);
-    if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line);
+    DateLineFacts read;
+    if (facts == nullptr) facts = &(read = ReadDateLine(line));
+    listener.ShowDateProgress(facts->Day, facts->Month, facts->Year);
+    if (InPeriod(scanner.Period, *facts)) StartCall(scanner, *facts);
     scanner.ExpectDateLine = false;
   }
   if (scanner.InCall) {

@@ -88,11 +88,26 @@ struct LineMarks {
   friend bool operator==(const LineMarks&, const LineMarks&) = default;
 };
 
+// What a line gives when it is read as a date line (the line after a separator):
+// its date, and what it gives a call as a login line. Pure, like LineMarks.
+struct DateLineFacts {
+  std::int16_t Month = 0;
+  std::int16_t Day = 0;
+  std::int16_t Year = 0;
+  ShortString<8> TimeOn;
+  ShortString<37> UserName;
+  ShortString<37> UserFrom;
+  ShortString<4> Speed;
+};
+
 void BeginNode(LogScanner& scanner);
 LineMarks MarkLine(std::string_view line);
+DateLineFacts ReadDateLine(std::string_view line);
 // One log line, at most 100 characters (the run driver cuts longer ones).
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
-// The same with the line's marks found beforehand by MarkLine.
-void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, ScanListener& listener);
+// The same with the line's marks found beforehand by MarkLine, and, when not null,
+// its date-line facts found beforehand by ReadDateLine.
+void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, const DateLineFacts* facts,
+                    ScanListener& listener);
 
 }  // namespace korvalt

@@ -15,209 +15,268 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::size_t kBatchCount = 6;
-constexpr std::size_t kBatchLines = 4096;
-constexpr unsigned kMostMarkers = 4;
+constexpr std::uint64_t kPartBytes = 128 * 1024;
+constexpr unsigned kMostReaders = 6;
+constexpr char kEndOfText = 26;  // Ctrl-Z
 
-// A batch goes round: Free (the reader may fill it), Read, Marking, Marked (the
-// scanner's), and Free again once the scanner has taken every line.
-enum class Stage { Free, Read, Marking, Marked };
-
-// Each on cache lines of its own, so the threads that fill and mark one batch do
-// not slow down the scanner reading another.
-struct alignas(64) Batch {
-  Stage Step = Stage::Free;
-  std::uint64_t Sequence = 0;      // its place in the log, so batches are marked in order
-  std::string Text;                // the lines, back to back
-  std::vector<std::uint32_t> Ends;  // where each line ends in Text
-  std::vector<LineMarks> Marks;
-  bool Last = false;               // the log ends after this batch
-  std::exception_ptr Error;        // reading failed after this batch's lines
-
-  std::string_view Line(std::size_t index) const {
-    std::size_t start = index == 0 ? 0 : Ends[index - 1];
-    return std::string_view(Text).substr(start, Ends[index] - start);
+// The shared log read from an offset on, for the TextReader of one part.
+class PartFile final : public InputFile {
+ public:
+  PartFile(InputFile& log, std::uint64_t offset) : log_(log), offset_(offset) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t got = log_.ReadAt(buffer, size, offset_);
+    offset_ += got;
+    return got;
   }
+  void Close() override {}
+
+ private:
+  InputFile& log_;
+  std::uint64_t offset_;
 };
 
-unsigned MarkerThreads() {
+// Where the first line that starts at or after start begins: just after the
+// first line end at or after start - 1 (both bytes of a CR LF). kNone when no line
+// starts before end; kEnded when a Ctrl-Z comes first, which ends the text.
+constexpr std::uint64_t kNone = ~std::uint64_t{0};
+constexpr std::uint64_t kEnded = kNone - 1;
+
+std::uint64_t FirstLineStart(InputFile& log, std::uint64_t start, std::uint64_t end) {
+  if (start == 0) return 0;
+  std::array<char, 4096> window;
+  for (std::uint64_t at = start - 1; at < end;) {
+    std::size_t got = log.ReadAt(window.data(), window.size(), at);
+    for (std::size_t i = 0; i + 1 < got || (i < got && got < window.size()); ++i) {
+      char c = window[i];
+      if (c == kEndOfText) return kEnded;
+      if (c == '\n') return at + i + 1;
+      if (c == '\r') return at + i + (i + 1 < got && window[i + 1] == '\n' ? 2 : 1);
+    }
+    if (got < window.size()) return kNone;  // the file ends in this line
+    at += got - 1;  // the last byte is looked at again, with the one after it
+  }
+  return kNone;
+}
+
+enum class Stage { Free, Filling, Ready };
+
+// The lines that start in one part of the log, marked. Each on cache lines of its
+// own, so that the threads filling one part do not slow the scanner reading another.
+struct alignas(64) Part {
+  Stage Step = Stage::Free;
+  std::uint64_t Expected = 0;        // the number of the part this slot takes next
+  std::string Text;                  // the lines, back to back
+  std::vector<std::uint32_t> Ends;   // where each line ends in Text
+  std::vector<LineMarks> Marks;
+  // The lines that may be date lines (the first, and each after a separator), in
+  // order, with what they give read as such.
+  std::vector<std::uint32_t> DateLines;
+  std::vector<DateLineFacts> Dates;
+  bool Last = false;                 // the text ends in this part
+  std::exception_ptr Error;          // reading failed after this part's lines
+};
+
+unsigned ReaderThreads() {
   unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 2 ? cores - 2 : 1u, 1u, kMostMarkers);
+  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMostReaders);
 }
 
 }  // namespace
 
-// Shared by the scanner's thread and the helper threads, which keep it alive: the
-// reader may still be waiting in a read when the scanner stops early on an error.
+// Shared by the scanner's thread and the reader threads, which keep it alive: a
+// reader may still be in a read when the scanner stops early on an error.
 struct MarkedLog::State {
   State(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
-      : Reader(std::move(file)), MaxLineLength(maxLineLength) {}
+      : Log(std::move(file)), MaxLineLength(maxLineLength) {}
 
-  TextReader Reader;
+  std::unique_ptr<InputFile> Log;
   const std::size_t MaxLineLength;
-  std::array<Batch, kBatchCount> Batches;
-  std::mutex Lock;
+  std::uint64_t PartCount = 0;
+  std::unique_ptr<TextReader> InTurn;  // a log that is read in turn, on the scanner's thread
+  std::vector<Part> Parts;             // part n is held by Parts[n % Parts.size()]
+  // What the threads change under the lock, on cache lines apart from the fields
+  // above, which the scanner reads for every line.
+  alignas(64) std::mutex Lock;
   std::condition_variable Changed;
   bool Stopping = false;
+  std::uint64_t NextToRead = 0;
+  unsigned Running = 0;  // reader threads not yet ended
 
-  // The scanner's place: the batch it reads (when Held) and the next line in it,
-  // kept apart from what the other threads write.
+  // The scanner's place, kept apart from what the readers write.
   struct alignas(64) Place {
     std::uint64_t Current = 0;
-    const Batch* Held = nullptr;
+    Part* Held = nullptr;
     std::size_t NextLine = 0;
+    std::size_t NextDate = 0;
     std::uint32_t LineStart = 0;
     bool Finished = false;
-    bool Inline = false;  // no reader thread: Next reads the log itself
   } Scanner;
 
-  void Advance(Batch& batch, Stage step) {
+  void ReadParts() {
+    for (;;) {
+      Part* part = nullptr;
+      std::uint64_t number = 0;
+      {
+        std::unique_lock<std::mutex> hold(Lock);
+        if (!Stopping && NextToRead < PartCount) {
+          number = NextToRead++;
+          part = &Parts[number % Parts.size()];
+          Changed.wait(hold, [&] { return Stopping || (part->Step == Stage::Free && part->Expected == number); });
+        }
+        if (Stopping || part == nullptr) {
+          --Running;
+          Changed.notify_all();
+          return;
+        }
+        part->Step = Stage::Filling;
+      }
+      Fill(*part, number);
+      {
+        std::lock_guard<std::mutex> hold(Lock);
+        part->Step = Stage::Ready;
+      }
+      Changed.notify_all();
+    }
+  }
+
+  void Fill(Part& part, std::uint64_t number) {
+    part.Text.clear();
+    part.Ends.clear();
+    part.Marks.clear();
+    part.DateLines.clear();
+    part.Dates.clear();
+    part.Last = false;
+    part.Error = nullptr;
+    try {
+      std::uint64_t start = number * kPartBytes;
+      std::uint64_t end = number + 1 == PartCount ? kNone : start + kPartBytes;
+      std::uint64_t first = FirstLineStart(*Log, start, end);
+      part.Last = first == kEnded;
+      if (part.Last || first >= end) return;
+      TextReader reader(std::make_unique<PartFile>(*Log, first));
+      std::string_view line;
+      bool mayBeDateLine = true;
+      while (first + reader.NextLineOffset() < end) {
+        if (!reader.ReadLine(line, MaxLineLength)) {
+          part.Last = true;
+          break;
+        }
+        if (mayBeDateLine) {
+          part.DateLines.push_back(static_cast<std::uint32_t>(part.Ends.size()));
+          part.Dates.push_back(ReadDateLine(line));
+        }
+        part.Text.append(line);
+        part.Ends.push_back(static_cast<std::uint32_t>(part.Text.size()));
+        part.Marks.push_back(MarkLine(line));
+        mayBeDateLine = part.Marks.back().Separator;
+      }
+    } catch (...) {
+      part.Error = std::current_exception();
+      part.Last = true;
+    }
+  }
+
+  Part& TakeCurrent() {
+    Part& part = Parts[Scanner.Current % Parts.size()];
+    std::unique_lock<std::mutex> hold(Lock);
+    Changed.wait(hold, [&] { return part.Step == Stage::Ready; });
+    return part;
+  }
+
+  void Release(Part& part) {
     {
       std::lock_guard<std::mutex> hold(Lock);
-      batch.Step = step;
+      part.Step = Stage::Free;
+      part.Expected += Parts.size();
     }
     Changed.notify_all();
   }
 
-  // Reads the log into the batches in turn until it ends or fails.
-  void ReadAll() {
-    for (std::uint64_t sequence = 0;; ++sequence) {
-      Batch& batch = Batches[sequence % kBatchCount];
-      {
-        std::unique_lock<std::mutex> hold(Lock);
-        Changed.wait(hold, [&] { return Stopping || batch.Step == Stage::Free; });
-        if (Stopping) return;
-      }
-      Fill(batch, sequence);
-      Advance(batch, Stage::Read);
-      if (batch.Last) return;
+  void Stop() {
+    {
+      std::lock_guard<std::mutex> hold(Lock);
+      Stopping = true;
     }
-  }
-
-  void Fill(Batch& batch, std::uint64_t sequence) {
-    batch.Sequence = sequence;
-    batch.Text.clear();
-    batch.Ends.clear();
-    batch.Last = false;
-    batch.Error = nullptr;
-    try {
-      std::string_view line;
-      while (batch.Ends.size() < kBatchLines) {
-        if (!Reader.ReadLine(line, MaxLineLength)) {
-          batch.Last = true;
-          break;
-        }
-        batch.Text.append(line);
-        batch.Ends.push_back(static_cast<std::uint32_t>(batch.Text.size()));
-      }
-    } catch (...) {
-      batch.Error = std::current_exception();
-      batch.Last = true;
-    }
-  }
-
-  // Marks read batches, the earliest first, until told to stop.
-  void MarkAll() {
-    for (;;) {
-      Batch* batch = nullptr;
-      {
-        std::unique_lock<std::mutex> hold(Lock);
-        Changed.wait(hold, [&] { return Stopping || (batch = EarliestRead()) != nullptr; });
-        if (Stopping) return;
-        batch->Step = Stage::Marking;
-      }
-      Mark(*batch);
-      Advance(*batch, Stage::Marked);
-    }
-  }
-
-  static void Mark(Batch& batch) {
-    batch.Marks.resize(batch.Ends.size());
-    for (std::size_t i = 0; i < batch.Ends.size(); ++i) batch.Marks[i] = MarkLine(batch.Line(i));
-  }
-
-  // Waits until the scanner's batch is read, and marks it on this thread when no
-  // marker has taken it yet (so one core, or no marker thread at all, still works).
-  void TakeCurrent(Batch& batch) {
-    std::unique_lock<std::mutex> hold(Lock);
-    Changed.wait(hold, [&] { return batch.Step == Stage::Read || batch.Step == Stage::Marked; });
-    if (batch.Step == Stage::Marked) return;
-    batch.Step = Stage::Marking;
-    hold.unlock();
-    Mark(batch);
-    hold.lock();
-    batch.Step = Stage::Marked;
-  }
-
-  Batch* EarliestRead() {
-    Batch* earliest = nullptr;
-    for (Batch& batch : Batches) {
-      if (batch.Step == Stage::Read && (earliest == nullptr || batch.Sequence < earliest->Sequence)) earliest = &batch;
-    }
-    return earliest;
+    Changed.notify_all();
   }
 };
 
 MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
     : state_(std::make_shared<State>(std::move(file), maxLineLength)) {
-  try {
-    std::thread([state = state_] { state->ReadAll(); }).detach();
-  } catch (const std::system_error&) {
-    state_->Scanner.Inline = true;  // no thread to be had: read on the scanner's thread
-    return;
-  }
-  try {
-    for (unsigned i = 0; i < MarkerThreads(); ++i) std::thread([state = state_] { state->MarkAll(); }).detach();
-  } catch (const std::system_error&) {
-    // Fewer markers: the scanner's thread marks what they do not.
-  }
-}
-
-MarkedLog::~MarkedLog() {
-  {
-    std::lock_guard<std::mutex> hold(state_->Lock);
-    state_->Stopping = true;
-  }
-  state_->Changed.notify_all();
-}
-
-bool MarkedLog::Next(std::string_view& line, LineMarks& marks) {
   State& s = *state_;
-  State::Place& place = s.Scanner;
-  if (place.Inline) {
-    if (!s.Reader.ReadLine(line, s.MaxLineLength)) return false;
+  std::uint64_t size = s.Log->SizeForParts();
+  s.PartCount = (size + kPartBytes - 1) / kPartBytes;
+  unsigned readers = ReaderThreads();
+  if (s.PartCount > 1) {
+    s.Parts = std::vector<Part>(readers + 2);
+    for (std::size_t i = 0; i < s.Parts.size(); ++i) s.Parts[i].Expected = i;
+    for (unsigned i = 0; i < readers; ++i) {
+      std::lock_guard<std::mutex> hold(s.Lock);  // a reader cannot end before it is counted
+      try {
+        std::thread([state = state_] { state->ReadParts(); }).detach();
+      } catch (const std::system_error&) {
+        break;  // fewer threads, or none: then the log is read in turn
+      }
+      ++s.Running;
+    }
+  }
+  if (s.Running == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log));
+}
+
+MarkedLog::~MarkedLog() { state_->Stop(); }
+
+bool MarkedLog::Next(std::string_view& line, LineMarks& marks, const DateLineFacts*& facts) {
+  State& s = *state_;
+  facts = nullptr;
+  if (s.InTurn) {
+    if (!s.InTurn->ReadLine(line, s.MaxLineLength)) return false;
     marks = MarkLine(line);
     return true;
   }
-  while (!place.Finished) {
+  State::Place& place = s.Scanner;
+  while (!place.Finished && place.Current < s.PartCount) {
     if (place.Held == nullptr) {
-      Batch& batch = s.Batches[place.Current % kBatchCount];
-      s.TakeCurrent(batch);
-      place.Held = &batch;
+      place.Held = &s.TakeCurrent();
       place.NextLine = 0;
+      place.NextDate = 0;
       place.LineStart = 0;
     }
-    const Batch& batch = *place.Held;
-    if (place.NextLine < batch.Ends.size()) {
-      std::uint32_t end = batch.Ends[place.NextLine];
-      line = std::string_view(batch.Text.data() + place.LineStart, end - place.LineStart);
-      marks = batch.Marks[place.NextLine];
+    const Part& part = *place.Held;
+    if (place.NextLine < part.Ends.size()) {
+      std::uint32_t end = part.Ends[place.NextLine];
+      line = std::string_view(part.Text.data() + place.LineStart, end - place.LineStart);
+      marks = part.Marks[place.NextLine];
+      if (place.NextDate < part.DateLines.size() && part.DateLines[place.NextDate] == place.NextLine) {
+        facts = &part.Dates[place.NextDate++];
+      }
       place.LineStart = end;
       ++place.NextLine;
       return true;
     }
-    if (batch.Last) {
+    if (part.Last) {
       place.Finished = true;
-      if (batch.Error) std::rethrow_exception(batch.Error);
+      if (part.Error) std::rethrow_exception(part.Error);
       break;
     }
+    s.Release(*place.Held);
     place.Held = nullptr;
     ++place.Current;
-    s.Advance(s.Batches[(place.Current - 1) % kBatchCount], Stage::Free);
   }
   return false;
 }
 
-void MarkedLog::Close() { state_->Reader.Close(); }
+void MarkedLog::Close() {
+  State& s = *state_;
+  if (s.InTurn) {
+    s.InTurn->Close();
+    return;
+  }
+  s.Stop();
+  {
+    std::unique_lock<std::mutex> hold(s.Lock);
+    s.Changed.wait(hold, [&] { return s.Running == 0; });
+  }
+  s.Log->Close();
+}
 
 }  // namespace korvalt

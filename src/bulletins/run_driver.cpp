@@ -112,7 +112,8 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   NodeListener listener(program, writer);
   std::string_view line;
   LineMarks marks;
-  while (log.Next(line, marks)) ScanMarkedLine(program.Scanner, line, marks, listener);
+  const DateLineFacts* facts = nullptr;
+  while (log.Next(line, marks, facts)) ScanMarkedLine(program.Scanner, line, marks, facts, listener);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {

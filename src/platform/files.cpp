@@ -51,6 +51,7 @@ struct TextReader::State {
   std::unique_ptr<InputFile> File;
   std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + kWordBits]()};
   std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]()};
+  std::uint64_t BufferOffset = 0;  // where Buffer[0] lies in the file
   std::size_t Position = 0;
   std::size_t End = 0;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
@@ -60,6 +61,7 @@ struct TextReader::State {
   State() { MarkStops(); }
 
   bool Refill() {
+    BufferOffset += End;
     Position = 0;
     End = File->Read(Buffer.get(), kReadBufferSize);
     MarkStops();
@@ -176,6 +178,19 @@ bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
   return s.ReadLineAcrossRefills(line, maxLength);
 }
 
+std::uint64_t TextReader::NextLineOffset() {
+  State& s = *state_;
+  if (s.SkipLineFeed && !s.Finished) {
+    s.SkipLineFeed = false;
+    if (!s.Refill()) {
+      s.Finish();
+    } else if (s.Buffer[0] == '\n') {
+      s.Position = 1;
+    }
+  }
+  return s.BufferOffset + s.Position;
+}
+
 void TextReader::Close() {
   if (state_->File) {
     std::unique_ptr<InputFile> file = std::move(state_->File);
@@ -183,6 +198,8 @@ void TextReader::Close() {
     file->Close();
   }
 }
+
+std::size_t InputFile::ReadAt(char*, std::size_t, std::uint64_t) { return 0; }
 
 struct TextWriter::State {
   std::unique_ptr<OutputFile> File;

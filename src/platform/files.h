@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,12 @@ class InputFile {
   // Fills up to size bytes; 0 at the end of the file. Throws on a read error (100).
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   virtual void Close() = 0;
+  // A regular file can also be read in parts, by several threads at once: its size
+  // when it was opened, or 0 for a file that can only be read in turn (a FIFO, a
+  // device). ReadAt, called only when that size is above 0, reads at an offset
+  // without moving Read's position, like Read otherwise.
+  virtual std::uint64_t SizeForParts() { return 0; }
+  virtual std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset);
 };
 
 // A file being written. Nothing is visible under the file's name until Commit:
@@ -57,6 +64,9 @@ class TextReader {
   // The next line, cut to its first maxLength bytes (the rest of it is skipped).
   // The view stays valid until the next call. False at the end of the text.
   bool ReadLine(std::string_view& line, std::size_t maxLength);
+  // How many bytes of the file the lines read so far took, line ends included: where
+  // the next line starts. A CR LF that a refill split is settled first.
+  std::uint64_t NextLineOffset();
   void Close();
 
  private:

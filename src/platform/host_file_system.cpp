@@ -114,9 +114,23 @@ class HostInputFile final : public InputFile {
     if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
   }
 
+  std::uint64_t SizeForParts() override { return sizeForParts_; }
+
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    for (;;) {
+      ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
+    }
+  }
+
+  // A regular file of this size can be read in parts.
+  void AllowParts(std::uint64_t size) { sizeForParts_ = size; }
+
  private:
   int fd_;
   std::string location_;
+  std::uint64_t sizeForParts_ = 0;
 };
 
 // Writes either under a temporary name that Commit renames over the target, or,
@@ -239,6 +253,7 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
   struct stat info {};
   if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName);
   if (S_ISDIR(info.st_mode)) FailWithCode(DosError::AccessDenied, dosName);
+  if (S_ISREG(info.st_mode)) file->AllowParts(static_cast<std::uint64_t>(info.st_size));
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
 }

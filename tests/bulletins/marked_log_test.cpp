@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -12,90 +13,165 @@
 namespace korvalt {
 namespace {
 
-// Bytes handed out in small pieces, then optionally a read error.
+constexpr std::size_t kPart = 128 * 1024;  // the size of the parts read at once
+
+// Bytes handed out in small pieces; readable in parts or only in turn; optionally
+// a read error at the end.
 class PieceFile final : public InputFile {
  public:
-  PieceFile(std::string bytes, bool failAtEnd) : bytes_(std::move(bytes)), failAtEnd_(failAtEnd) {}
+  PieceFile(std::string bytes, bool inParts, bool failAtEnd = false)
+      : bytes_(std::move(bytes)), inParts_(inParts), failAtEnd_(failAtEnd) {}
   std::size_t Read(char* buffer, std::size_t size) override {
-    if (at_ == bytes_.size() && failAtEnd_) FailWithCode(DosError::ReadFault, "LOG");
-    std::size_t n = std::min({size, bytes_.size() - at_, std::size_t{7777}});
-    std::memcpy(buffer, bytes_.data() + at_, n);
+    std::size_t n = ReadAt(buffer, size, at_);
     at_ += n;
     return n;
   }
   void Close() override {}
+  std::uint64_t SizeForParts() override { return inParts_ ? bytes_.size() : 0; }
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= bytes_.size()) {
+      if (failAtEnd_) FailWithCode(DosError::ReadFault, "LOG");
+      return 0;
+    }
+    std::size_t n = std::min({size, bytes_.size() - static_cast<std::size_t>(offset), std::size_t{7777}});
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+  }
 
  private:
   std::string bytes_;
-  std::size_t at_ = 0;
+  bool inParts_;
   bool failAtEnd_;
+  std::size_t at_ = 0;
 };
 
 struct Seen {
   std::vector<std::string> Lines;
   std::vector<LineMarks> Marks;
+  std::vector<std::string> DateFacts;  // user name and place of each line given facts
 };
 
-
-// A log of many batches: separators, events, empty lines (more of them in a row
-// than a batch holds), lines over the cut, mixed line ends.
-std::string LongLog() {
-  std::string log;
-  for (int i = 0; i < 30000; ++i) {
-    log += "--------------------\r\n12:00 A USER [1] - TOWN at 2400 baud 01-02-95\r\n";
-    log += (i % 3 == 0) ? "12:01 FILE.ZIP downloaded\n" : "12:01 Opened DOOR #1\r";
-    log += std::string(static_cast<std::size_t>(i % 150), 'x') + " Signed off NORMALLY\r\n";
-  }
-  log += std::string(10000, '\n');
-  log += "last line without end";
-  return log;
+std::string Describe(const DateLineFacts& facts) {
+  return std::to_string(facts.Month) + "/" + std::to_string(facts.Day) + " " + facts.UserName.Str() + "|" +
+         facts.UserFrom.Str() + "|" + facts.Speed.Str() + "|" + facts.TimeOn.Str();
 }
 
-TEST(MarkedLog, GivesTheLinesAndMarksOfTheReaderInFileOrder) {
-  std::string log = LongLog();
-  Seen expected;
+// What one TextReader and the pure tests give: the reference.
+Seen ReadInTurn(const std::string& log) {
+  Seen seen;
   TextReader reader(std::make_unique<PieceFile>(log, false));
   std::string_view line;
   while (reader.ReadLine(line, 100)) {
-    expected.Lines.emplace_back(line);
-    expected.Marks.push_back(MarkLine(line));
+    seen.Lines.emplace_back(line);
+    seen.Marks.push_back(MarkLine(line));
   }
+  return seen;
+}
 
+Seen ReadMarked(const std::string& log, bool inParts) {
   Seen seen;
-  MarkedLog marked(std::make_unique<PieceFile>(log, false), 100);
+  MarkedLog marked(std::make_unique<PieceFile>(log, inParts), 100);
+  std::string_view line;
   LineMarks marks;
-  while (marked.Next(line, marks)) {
+  const DateLineFacts* facts = nullptr;
+  while (marked.Next(line, marks, facts)) {
     seen.Lines.emplace_back(line);
     seen.Marks.push_back(marks);
+    if (facts != nullptr) {
+      EXPECT_EQ(Describe(ReadDateLine(line)), Describe(*facts)) << line;
+    }
+    bool mayBeDateLine = seen.Lines.size() == 1 || seen.Marks[seen.Marks.size() - 2].Separator;
+    if (mayBeDateLine && inParts) {
+      EXPECT_NE(nullptr, facts) << "line " << seen.Lines.size();
+    }
   }
-  EXPECT_FALSE(marked.Next(line, marks));
+  EXPECT_FALSE(marked.Next(line, marks, facts));
   marked.Close();
-  ASSERT_EQ(expected.Lines.size(), seen.Lines.size());
-  EXPECT_TRUE(expected.Lines == seen.Lines);
-  EXPECT_TRUE(expected.Marks == seen.Marks);
+  return seen;
+}
+
+void ExpectSameAsInTurn(const std::string& log) {
+  Seen expected = ReadInTurn(log);
+  for (bool inParts : {false, true}) {
+    Seen seen = ReadMarked(log, inParts);
+    ASSERT_EQ(expected.Lines.size(), seen.Lines.size()) << (inParts ? "in parts" : "in turn");
+    EXPECT_TRUE(expected.Lines == seen.Lines) << (inParts ? "in parts" : "in turn");
+    EXPECT_TRUE(expected.Marks == seen.Marks) << (inParts ? "in parts" : "in turn");
+  }
+}
+
+// A log of calls with every kind of line end, random line lengths, runs of empty
+// lines and lines over the cut, so that part boundaries fall everywhere.
+std::string RandomLog(unsigned seed, std::size_t size) {
+  std::mt19937 random(seed);
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  const char* events[] = {"12:01 FILE.ZIP downloaded", "12:01 Opened DOOR #1", "12:09 Signed off NORMALLY",
+                          "12:00 A USER [1] - TOWN at 2400 baud 01-02-95", "--------------------", ""};
+  std::string log;
+  while (log.size() < size) {
+    log += events[random() % 6];
+    log += std::string(random() % 3 == 0 ? random() % 160 : 0, 'x');
+    log += ends[random() % 3];
+  }
+  return log;
+}
+
+TEST(MarkedLog, GivesTheLinesOfOneReaderInFileOrder) {
+  for (unsigned seed = 1; seed <= 4; ++seed) ExpectSameAsInTurn(RandomLog(seed, 9 * kPart + seed * 977));
+}
+
+TEST(MarkedLog, PartBoundariesInsideLineEnds) {
+  struct Case {
+    const char* Name;
+    std::string End;  // put so that the boundary falls right after its first byte
+  };
+  for (const Case& c : {Case{"CR LF", "\r\n"}, Case{"lone CR", "\rX"}, Case{"LF", "\nX"}, Case{"CR CR", "\r\r"}}) {
+    std::string log = "--------------------\n";
+    log += std::string(kPart - 1 - log.size(), 'a') + c.End + "12:00 B [2] - C at 1200 baud 03-04-95\n";
+    log += std::string(2 * kPart, 'y') + "\r\nafter the long line\n";  // a line over two whole parts
+    log += "--------------------\r" + std::string(kPart, 'z');            // ends without a line end
+    SCOPED_TRACE(c.Name);
+    ExpectSameAsInTurn(log);
+  }
+}
+
+TEST(MarkedLog, CtrlZEndsTheTextInAnyPart) {
+  std::string log = RandomLog(7, 5 * kPart);
+  for (std::size_t at : {std::size_t{10}, kPart - 1, kPart, 3 * kPart + 5}) {
+    std::string cut = log;
+    cut[at] = 26;
+    SCOPED_TRACE(at);
+    ExpectSameAsInTurn(cut);
+  }
 }
 
 TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
-  MarkedLog marked(std::make_unique<PieceFile>(LongLog(), true), 100);
-  std::string_view line;
-  LineMarks marks;
-  std::size_t count = 0;
-  try {
-    while (marked.Next(line, marks)) ++count;
-    FAIL() << "the read error was lost";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(DosError::ReadFault, error.Code());
-    EXPECT_EQ("LOG", error.Location());
+  std::string log = RandomLog(3, 4 * kPart);
+  for (bool inParts : {false, true}) {
+    MarkedLog marked(std::make_unique<PieceFile>(log, inParts, true), 100);
+    std::string_view line;
+    LineMarks marks;
+    const DateLineFacts* facts = nullptr;
+    std::size_t count = 0;
+    try {
+      while (marked.Next(line, marks, facts)) ++count;
+      ADD_FAILURE() << "the read error was lost";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(DosError::ReadFault, error.Code());
+      EXPECT_EQ("LOG", error.Location());
+    }
+    EXPECT_EQ(ReadInTurn(log).Lines.size(), count) << (inParts ? "in parts" : "in turn");
   }
-  EXPECT_EQ(130000u, count);  // the last line was still open when the read failed
 }
 
 TEST(MarkedLog, StoppingEarlyLeavesNothingWaiting) {
+  std::string log = RandomLog(5, 20 * kPart);
   for (int i = 0; i < 20; ++i) {
-    MarkedLog marked(std::make_unique<PieceFile>(LongLog(), false), 100);
+    MarkedLog marked(std::make_unique<PieceFile>(log, true), 100);
     std::string_view line;
     LineMarks marks;
-    for (int n = 0; n < i * 1000 && marked.Next(line, marks); ++n) {
+    const DateLineFacts* facts = nullptr;
+    for (int n = 0; n < i * 5000 && marked.Next(line, marks, facts); ++n) {
     }
   }
 }

@@ -12,12 +12,18 @@ class MemoryInput final : public InputFile {
  public:
   explicit MemoryInput(std::string bytes) : bytes_(std::move(bytes)) {}
   std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t taken = std::min(size, bytes_.size() - next_);
-    std::memcpy(buffer, bytes_.data() + next_, taken);
+    std::size_t taken = ReadAt(buffer, size, next_);
     next_ += taken;
     return taken;
   }
   void Close() override {}
+  std::uint64_t SizeForParts() override { return bytes_.size(); }
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= bytes_.size()) return 0;
+    std::size_t taken = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, taken);
+    return taken;
+  }
 
  private:
   std::string bytes_;
