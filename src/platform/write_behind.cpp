@@ -1,4 +1,4 @@
-#include "platform/background_io.h"
+#include "platform/write_behind.h"
 
 #include <fcntl.h>
 #include <signal.h>

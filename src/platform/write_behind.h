@@ -1,7 +1,7 @@
-// The kernel's copies of a large file, done on a thread beside the program: while
-// the program scans one block of a log or fills the next block of a bulletin, the
-// thread reads or writes the other. Memory stays a few fixed blocks however large
-// the file is. The threads take no signals: interrupts reach the main thread.
+// A file written on a thread beside the program: while the program fills the next
+// block of a bulletin, the thread does the kernel's copy of the ones before, which
+// costs as much again. Memory stays four fixed blocks however large the file grows.
+// The thread takes no signals: interrupts reach the main thread.
 #pragma once
 
 #include <array>
