@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
-#include "platform/background_io.h"
+#include "platform/write_behind.h"
 #include "platform/host_error.h"
 #include "platform/interrupts.h"
 #include "text/strings.h"

@@ -208,13 +208,14 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
-// Every byte in order, in pieces of every size around the 64 KiB blocks.
+// Every byte in order, in pieces of every size around the 64 KiB blocks, and past
+// the size where the file is handed to the disk as it grows.
 TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
   std::string expected;
   {
     auto file = Files().Create("BULL1.BBS", false);
     std::size_t value = 0;
-    for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 3}) {
+    for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 9 << 20, 3}) {
       std::string piece(size, '\0');
       for (char& c : piece) c = static_cast<char>(value++ * 7 % 251);
       file->Write(piece.data(), piece.size());

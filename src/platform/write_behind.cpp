@@ -1,5 +1,6 @@
-#include "platform/background_io.h"
+#include "platform/write_behind.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -100,6 +101,7 @@ void WriteBehind::Run() {
     if (error_ == 0) {
       lock.unlock();
       int error = WriteAll(fd_, block.Bytes.get(), block.Size);
+      if (error == 0) StartWriteback(block.Size);
       lock.lock();
       error_ = error;
     }
@@ -108,6 +110,17 @@ void WriteBehind::Run() {
     --queued_;
     changed_.notify_all();
   }
+}
+
+// Hands a large file to the disk as it grows, on this thread: otherwise ext4 starts
+// writing all of it back in the rename that puts it in place, on the program's
+// thread. A hint only: errors still come from write, fsync and close.
+void WriteBehind::StartWriteback(std::size_t justWritten) {
+  written_ += justWritten;
+  if (written_ - handedToDisk_ < kWritebackStep) return;
+  sync_file_range(fd_, static_cast<off_t>(handedToDisk_), static_cast<off_t>(written_ - handedToDisk_),
+                  SYNC_FILE_RANGE_WRITE);
+  handedToDisk_ = written_;
 }
 
 }  // namespace korvalt

@@ -1,7 +1,7 @@
-// The kernel's copies of a large file, done on a thread beside the program: while
-// the program scans one block of a log or fills the next block of a bulletin, the
-// thread reads or writes the other. Memory stays a few fixed blocks however large
-// the file is. The threads take no signals: interrupts reach the main thread.
+// A file written on a thread beside the program: while the program fills the next
+// block of a bulletin, the thread does the kernel's copy of the ones before, which
+// costs as much again. Memory stays four fixed blocks however large the file grows.
+// The thread takes no signals: interrupts reach the main thread.
 #pragma once
 
 #include <array>
@@ -36,6 +36,7 @@ class WriteBehind {
  private:
   static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
   static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
   struct Block {
     std::unique_ptr<char[]> Bytes{new char[kBlockSize]};
     std::size_t Size = 0;
@@ -44,8 +45,11 @@ class WriteBehind {
   explicit WriteBehind(int fd) : fd_(fd) {}
   void QueueFilling(std::unique_lock<std::mutex>& lock);
   void Run();
+  void StartWriteback(std::size_t justWritten);
 
   const int fd_;
+  std::size_t written_ = 0;       // the thread's own: bytes written so far
+  std::size_t handedToDisk_ = 0;  // and of those, bytes whose writeback was started
   std::array<Block, kBlocks> blocks_;
   // Guarded by mutex_: blocks [head_, head_ + queued_) wait for the thread (the
   // first of them may be being written); the block after them is being filled.
