@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/quiet_thread.h"
+
 namespace korvalt {
 
 namespace {
@@ -199,7 +201,7 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
     for (unsigned i = 0; i < readers; ++i) {
       std::lock_guard<std::mutex> hold(s.Lock);  // a reader cannot end before it is counted
       try {
-        std::thread([state = state_] { state->ReadParts(); }).detach();
+        StartQuietThread([state = state_] { state->ReadParts(); }).detach();
       } catch (const std::system_error&) {
         break;  // fewer threads, or none: then the log is read in turn
       }

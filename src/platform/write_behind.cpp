@@ -1,7 +1,6 @@
 #include "platform/write_behind.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,28 +8,9 @@
 #include <cstring>
 #include <system_error>
 
+#include "platform/quiet_thread.h"
+
 namespace korvalt {
-
-namespace {
-// A thread that runs body with every signal blocked, so that the program's signal
-// handlers always run on the main thread. Throws std::system_error as std::thread.
-template <typename Body>
-std::thread StartQuietThread(Body body) {
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);
-  try {
-    std::thread thread(std::move(body));
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return thread;
-  } catch (...) {
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    throw;
-  }
-}
-
-}  // namespace
 
 int WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
