@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "bulletins/marked_log.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -393,6 +394,15 @@ void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks&
     }
   }
   if (marks.Separator) scanner.ExpectDateLine = true;
+}
+
+void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
+  std::size_t date = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const DateLineFacts* facts = nullptr;
+    if (date < lines.DateLines.size() && lines.DateLines[date] == i) facts = &lines.Dates[date++];
+    ScanMarkedLine(scanner, lines.Line(i), lines.Marks[i], facts, listener);
+  }
 }
 
 }  // namespace korvalt

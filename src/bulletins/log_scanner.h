@@ -111,5 +111,8 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
 // its date-line facts found beforehand by ReadDateLine.
 void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, const DateLineFacts* facts,
                     ScanListener& listener);
+// Every line of a run of marked lines (bulletins/marked_log.h), in order.
+struct MarkedLines;
+void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener);
 
 }  // namespace korvalt

@@ -266,15 +266,6 @@ void MarkedLines::Add(std::string_view line, bool mayBeDateLine) {
   Marks.push_back(MarkLine(line));
 }
 
-void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
-  std::size_t date = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const DateLineFacts* facts = nullptr;
-    if (date < lines.DateLines.size() && lines.DateLines[date] == i) facts = &lines.Dates[date++];
-    ScanMarkedLine(scanner, lines.Line(i), lines.Marks[i], facts, listener);
-  }
-}
-
 void MarkedLog::Close() {
   State& s = *state_;
   if (s.InTurn) {

@@ -37,9 +37,6 @@ struct MarkedLines {
   void Add(std::string_view line, bool mayBeDateLine);
 };
 
-// Every line of lines through the scanner, in order.
-void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener);
-
 class MarkedLog {
  public:
   MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength);

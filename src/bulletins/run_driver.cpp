@@ -7,6 +7,7 @@
 #include "bulletins/log_scanner.h"
 #include "bulletins/marked_log.h"
 #include "bulletins/report_date.h"
+#include "bulletins/rows_behind.h"
 #include "bulletins/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
@@ -62,15 +63,15 @@ void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, st
 // What the scanner finds while it reads one node's log.
 class NodeListener final : public ScanListener {
  public:
-  NodeListener(Program& program, BulletinWriter& writer) : program_(program), writer_(writer) {}
+  NodeListener(Program& program, RowsBehind& rows) : program_(program), rows_(rows) {}
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
     korvalt::ShowDateProgress(program_, day, month, year);
   }
-  void WriteCallerRow(const CallRecord& call) override { korvalt::WriteCallerRow(writer_, call); }
+  void WriteCallerRow(const CallRecord& call) override { rows_.Push(call); }
 
  private:
   Program& program_;
-  BulletinWriter& writer_;
+  RowsBehind& rows_;
 };
 
 void StartLayers(Program& program) {
@@ -108,10 +109,12 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
+  RowsBehind rows(writer);
   MarkedLog log(files.OpenForReading(node.ActivityLogPath), kLogLineLength);
-  NodeListener listener(program, writer);
+  NodeListener listener(program, rows);
   const MarkedLines* lines = nullptr;
   while (log.NextLines(lines)) ScanMarkedLines(program.Scanner, *lines, listener);
+  rows.Drain();
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {
