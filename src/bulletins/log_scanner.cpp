@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <type_traits>
 
 #include "bulletins/marked_log.h"
 #include "text/strings.h"
@@ -251,8 +252,8 @@ void StartCall(LogScanner& scanner, const DateLineFacts& facts) {
   scanner.InCall = true;
 }
 
-void SignOff(LogScanner& scanner, const LineMarks& marks, std::string_view code) {
-  scanner.Call.TimeOff = marks.Time;
+void SignOff(LogScanner& scanner, const ShortString<5>& time, std::string_view code) {
+  scanner.Call.TimeOff = time.View();
   scanner.Call.LogoffCode = code;
   scanner.CallComplete = true;
   scanner.InCall = false;
@@ -288,61 +289,63 @@ LineEvent EventOf(MarkerMask found) {
 }
 
 // What a line of a call does to the call and the node's counters.
-void ApplyEvent(LogScanner& scanner, const LineMarks& marks) {
+// Adds the counted lines to the call and the node's counters, which wrap as if
+// each had been added on its own.
+void AddCounted(LogScanner& scanner) {
+  std::array<std::uint32_t, 16>& counted = scanner.Counted;
+  auto add = [&counted](auto& counter, LineEvent event) {
+    counter = static_cast<std::remove_reference_t<decltype(counter)>>(counter + counted[static_cast<std::size_t>(event)]);
+  };
   CallRecord& call = scanner.Call;
   NodeTotals& totals = scanner.Totals;
+  add(totals.TomcatUploadOk, LineEvent::TomcatUploadOk);
+  add(totals.TomcatUploadBad, LineEvent::TomcatUploadBad);
+  add(totals.TomcatDownloadOk, LineEvent::TomcatDownloadOk);
+  add(totals.TomcatDownloadBad, LineEvent::TomcatDownloadBad);
+  add(totals.SysopPages, LineEvent::SysopPaged);
+  add(call.Doors, LineEvent::Door);
+  add(totals.Doors, LineEvent::Door);
+  add(call.Downloads, LineEvent::Download);
+  add(totals.Downloads, LineEvent::Download);
+  add(call.Uploads, LineEvent::Upload);
+  add(totals.Uploads, LineEvent::Upload);
+  add(call.Messages, LineEvent::Message);
+  add(totals.Messages, LineEvent::Message);
+  counted = {};
+}
+
+// What a line of a call does: most events only count (see LogScanner::Counted);
+// the few that do more take a branch of their own.
+void ApplyEvent(LogScanner& scanner, const LineMarks& marks, const ShortString<5>& time) {
+  constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
+                                    1u << static_cast<unsigned>(LineEvent::NewUser) |
+                                    1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
+                                    1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
+                                    1u << static_cast<unsigned>(LineEvent::ExceededTime) |
+                                    1u << static_cast<unsigned>(LineEvent::NoActivity);
+  auto event = static_cast<unsigned>(marks.Event);
+  ++scanner.Counted[event];
+  if ((kDoMore >> event & 1u) == 0) return;
   switch (marks.Event) {
-    case LineEvent::None:
-      break;
     case LineEvent::ScheduleEvent:
-      call.UserName.Assign("Event");
-      ResetCall(call);
+      AddCounted(scanner);
+      scanner.Call.UserName.Assign("Event");
+      ResetCall(scanner.Call);
       break;
     case LineEvent::NewUser:
-      call.NewUserMark = '*';
-      break;
-    case LineEvent::TomcatUploadOk:
-      Increment(totals.TomcatUploadOk);
-      break;
-    case LineEvent::TomcatUploadBad:
-      Increment(totals.TomcatUploadBad);
-      break;
-    case LineEvent::TomcatDownloadOk:
-      Increment(totals.TomcatDownloadOk);
-      break;
-    case LineEvent::TomcatDownloadBad:
-      Increment(totals.TomcatDownloadBad);
-      break;
-    case LineEvent::SysopPaged:
-      Increment(totals.SysopPages);
-      break;
-    case LineEvent::Door:
-      Increment(call.Doors);
-      Increment(totals.Doors);
-      break;
-    case LineEvent::Download:
-      Increment(call.Downloads);
-      Increment(totals.Downloads);
-      break;
-    case LineEvent::Upload:
-      Increment(call.Uploads);
-      Increment(totals.Uploads);
-      break;
-    case LineEvent::Message:
-      Increment(call.Messages);
-      Increment(totals.Messages);
+      scanner.Call.NewUserMark = '*';
       break;
     case LineEvent::SignedOffNormally:
-      SignOff(scanner, marks, "Norm");
-      break;
     case LineEvent::DroppedCarrier:
-      SignOff(scanner, marks, "DROP");
-      break;
     case LineEvent::ExceededTime:
-      SignOff(scanner, marks, "Exed");
+    case LineEvent::NoActivity: {
+      constexpr std::array<std::string_view, 4> kLogoffCodes = {"Norm", "DROP", "Exed", "Auto"};
+      AddCounted(scanner);
+      auto code = static_cast<std::size_t>(marks.Event) - static_cast<std::size_t>(LineEvent::SignedOffNormally);
+      SignOff(scanner, time, kLogoffCodes[code]);
       break;
-    case LineEvent::NoActivity:
-      SignOff(scanner, marks, "Auto");
+    }
+    default:
       break;
   }
 }
@@ -350,13 +353,16 @@ void ApplyEvent(LogScanner& scanner, const LineMarks& marks) {
 }  // namespace
 
 void BeginNode(LogScanner& scanner) {
+  scanner.Counted = {};
   ResetCall(scanner.Call);
   scanner.Totals = NodeTotals{};
 }
 
 LineMarks MarkLine(std::string_view line) {
-  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line)), Copy(line, 1, 5)};
+  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line))};
 }
+
+ShortString<5> SignOffTime(std::string_view line) { return Copy(line, 1, 5); }
 
 // The line after a separator: its date is shown, and if it passes it opens a call.
 void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener& listener) {
@@ -371,22 +377,19 @@ DateLineFacts ReadDateLine(std::string_view line) {
   return facts;
 }
 
-void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
-  ScanMarkedLine(scanner, line, MarkLine(line), nullptr, listener);
-}
+namespace {
 
-void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, const DateLineFacts* facts,
-                    ScanListener& listener) {
+// One line, with its marks, its sign-off time and, when it may be a date line, its
+// date-line facts (null otherwise), all found beforehand; the time is read only for
+// a sign-off. The counted lines are left for the caller to add.
+void ScanMarkedLine(LogScanner& scanner, const LineMarks& marks, const ShortString<5>& time,
+                    const DateLineFacts* facts, ScanListener& listener) {
   if (scanner.ExpectDateLine) {
-    if (facts != nullptr) {
-      TakeDateLine(scanner, *facts, listener);
-    } else {
-      TakeDateLine(scanner, ReadDateLine(line), listener);
-    }
+    TakeDateLine(scanner, *facts, listener);
     scanner.ExpectDateLine = false;
   }
   if (scanner.InCall) {
-    ApplyEvent(scanner, marks);
+    ApplyEvent(scanner, marks, time);
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;
@@ -396,13 +399,24 @@ void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks&
   if (marks.Separator) scanner.ExpectDateLine = true;
 }
 
+}  // namespace
+
+void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
+  DateLineFacts facts;
+  if (scanner.ExpectDateLine) facts = ReadDateLine(line);
+  ScanMarkedLine(scanner, MarkLine(line), SignOffTime(line), &facts, listener);
+  AddCounted(scanner);
+}
+
+
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
   std::size_t date = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const DateLineFacts* facts = nullptr;
     if (date < lines.DateLines.size() && lines.DateLines[date] == i) facts = &lines.Dates[date++];
-    ScanMarkedLine(scanner, lines.Line(i), lines.Marks[i], facts, listener);
+    ScanMarkedLine(scanner, lines.Marks[i], lines.Times[i], facts, listener);
   }
+  AddCounted(scanner);
 }
 
 }  // namespace korvalt

@@ -4,6 +4,7 @@
 // log_scanner.cpp.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 
@@ -57,6 +58,11 @@ struct LogScanner {
   bool ExpectDateLine = false;
   bool InCall = false;
   bool CallComplete = false;
+  // The lines of the call counted by event and not yet added to Call and Totals:
+  // counting a line is then one addition, whatever its event. They are added
+  // before the call is written or cleared and at the end of every ScanLine and
+  // ScanMarkedLines, so Call and Totals are whole whenever anyone looks.
+  std::array<std::uint32_t, 16> Counted{};
 };
 
 // What a line inside a call stands for: the first event test it matches.
@@ -80,13 +86,11 @@ enum class LineEvent : std::uint8_t {
 };
 
 // What the log tests find in one line on its own, whatever the scanner's state:
-// whether it is a separator, its event, and the time a sign-off takes from it (its
-// first 5 characters). Pure, so lines can be marked ahead of the scanner, on other
-// threads.
+// whether it is a separator, and its event. Pure, so lines can be marked ahead of
+// the scanner, on other threads.
 struct LineMarks {
   bool Separator = false;
   LineEvent Event = LineEvent::None;
-  ShortString<5> Time;
   friend bool operator==(const LineMarks&, const LineMarks&) = default;
 };
 
@@ -104,14 +108,13 @@ struct DateLineFacts {
 
 void BeginNode(LogScanner& scanner);
 LineMarks MarkLine(std::string_view line);
+// The time a sign-off line gives the call: its first 5 characters.
+ShortString<5> SignOffTime(std::string_view line);
 DateLineFacts ReadDateLine(std::string_view line);
 // One log line, at most 100 characters (the run driver cuts longer ones).
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
-// The same with the line's marks found beforehand by MarkLine, and, when not null,
-// its date-line facts found beforehand by ReadDateLine.
-void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks, const DateLineFacts* facts,
-                    ScanListener& listener);
-// Every line of a run of marked lines (bulletins/marked_log.h), in order.
+// Every line of a run of lines marked beforehand (bulletins/marked_log.h), in order;
+// a line that may be a date line must come with its date-line facts.
 struct MarkedLines;
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener);
 

@@ -19,7 +19,7 @@ namespace korvalt {
 namespace {
 
 constexpr std::uint64_t kPartBytes = 128 * 1024;
-constexpr unsigned kMostReaders = 6;
+constexpr unsigned kMostReaders = 8;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // The shared log read from an offset on, for the TextReader of one part.
@@ -67,6 +67,7 @@ enum class Stage { Free, Filling, Ready };
 // own, so that the threads filling one part do not slow the scanner reading another.
 struct alignas(64) Part {
   Stage Step = Stage::Free;
+  std::condition_variable Changed;  // Step changed: the one reader and the scanner that wait for this part
   std::uint64_t Expected = 0;  // the number of the part this slot takes next
   MarkedLines Lines;
   bool Last = false;           // the text ends in this part
@@ -98,7 +99,7 @@ struct MarkedLog::State {
   // What the threads change under the lock, on cache lines apart from the fields
   // above, which the scanner reads for every line.
   alignas(64) std::mutex Lock;
-  std::condition_variable Changed;
+  std::condition_variable Ended;  // a reader thread ended
   bool Stopping = false;
   std::uint64_t NextToRead = 0;
   unsigned Running = 0;  // reader threads not yet ended
@@ -119,11 +120,12 @@ struct MarkedLog::State {
         if (!Stopping && NextToRead < PartCount) {
           number = NextToRead++;
           part = &Parts[number % Parts.size()];
-          Changed.wait(hold, [&] { return Stopping || (part->Step == Stage::Free && part->Expected == number); });
+          part->Changed.wait(hold,
+                             [&] { return Stopping || (part->Step == Stage::Free && part->Expected == number); });
         }
         if (Stopping || part == nullptr) {
           --Running;
-          Changed.notify_all();
+          Ended.notify_all();
           return;
         }
         part->Step = Stage::Filling;
@@ -133,7 +135,7 @@ struct MarkedLog::State {
         std::lock_guard<std::mutex> hold(Lock);
         part->Step = Stage::Ready;
       }
-      Changed.notify_all();
+      part->Changed.notify_all();
     }
   }
 
@@ -167,7 +169,7 @@ struct MarkedLog::State {
   Part& TakeCurrent() {
     Part& part = Parts[Scanner.Current % Parts.size()];
     std::unique_lock<std::mutex> hold(Lock);
-    Changed.wait(hold, [&] { return part.Step == Stage::Ready; });
+    part.Changed.wait(hold, [&] { return part.Step == Stage::Ready; });
     return part;
   }
 
@@ -177,7 +179,7 @@ struct MarkedLog::State {
       part.Step = Stage::Free;
       part.Expected += Parts.size();
     }
-    Changed.notify_all();
+    part.Changed.notify_all();
   }
 
   void Stop() {
@@ -185,7 +187,7 @@ struct MarkedLog::State {
       std::lock_guard<std::mutex> hold(Lock);
       Stopping = true;
     }
-    Changed.notify_all();
+    for (Part& part : Parts) part.Changed.notify_all();
   }
 };
 
@@ -196,7 +198,7 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
   s.PartCount = (size + kPartBytes - 1) / kPartBytes;
   unsigned readers = ReaderThreads();
   if (s.PartCount > 1) {
-    s.Parts = std::vector<Part>(readers + 2);
+    s.Parts = std::vector<Part>(readers + 1);
     for (std::size_t i = 0; i < s.Parts.size(); ++i) s.Parts[i].Expected = i;
     for (unsigned i = 0; i < readers; ++i) {
       std::lock_guard<std::mutex> hold(s.Lock);  // a reader cannot end before it is counted
@@ -252,6 +254,7 @@ void MarkedLines::Clear() {
   Text.clear();
   Ends.clear();
   Marks.clear();
+  Times.clear();
   DateLines.clear();
   Dates.clear();
 }
@@ -264,6 +267,7 @@ void MarkedLines::Add(std::string_view line, bool mayBeDateLine) {
   Text.append(line);
   Ends.push_back(static_cast<std::uint32_t>(Text.size()));
   Marks.push_back(MarkLine(line));
+  Times.push_back(SignOffTime(line));
 }
 
 void MarkedLog::Close() {
@@ -275,7 +279,7 @@ void MarkedLog::Close() {
   s.Stop();
   {
     std::unique_lock<std::mutex> hold(s.Lock);
-    s.Changed.wait(hold, [&] { return s.Running == 0; });
+    s.Ended.wait(hold, [&] { return s.Running == 0; });
   }
   s.Log->Close();
 }

@@ -20,11 +20,13 @@ namespace korvalt {
 
 // A run of the log's lines in file order: Text holds them back to back and Ends[i]
 // is where line i ends; DateLines lists, in order, the lines that may be date lines
-// (the first, and each after a separator), and Dates what each gives read as one.
+// (the first, and each after a separator), and Dates what each gives read as one,
+// so that the scanner finds in Marks, Times and Dates all it needs of every line.
 struct MarkedLines {
   std::string Text;
   std::vector<std::uint32_t> Ends;
   std::vector<LineMarks> Marks;
+  std::vector<ShortString<5>> Times;  // SignOffTime of each line
   std::vector<std::uint32_t> DateLines;
   std::vector<DateLineFacts> Dates;
 

@@ -76,6 +76,7 @@ Seen ReadMarked(const std::string& log, bool inParts) {
     for (std::size_t i = 0; i < lines->size(); ++i) {
       seen.Lines.emplace_back(lines->Line(i));
       seen.Marks.push_back(lines->Marks[i]);
+      EXPECT_EQ(SignOffTime(lines->Line(i)), lines->Times[i]);
     }
     // The first line and each after a separator have date-line facts, read alike.
     std::vector<std::uint32_t> expected;
