@@ -197,10 +197,11 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
   std::uint64_t size = s.Log->SizeForParts();
   s.PartCount = (size + kPartBytes - 1) / kPartBytes;
   unsigned readers = ReaderThreads();
+  unsigned started = 0;
   if (s.PartCount > 1) {
     s.Parts = std::vector<Part>(readers + 1);
     for (std::size_t i = 0; i < s.Parts.size(); ++i) s.Parts[i].Expected = i;
-    for (unsigned i = 0; i < readers; ++i) {
+    for (; started < readers; ++started) {
       std::lock_guard<std::mutex> hold(s.Lock);  // a reader cannot end before it is counted
       try {
         StartQuietThread([state = state_] { state->ReadParts(); }).detach();
@@ -210,7 +211,7 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
       ++s.Running;
     }
   }
-  if (s.Running == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log));
+  if (started == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log));
 }
 
 MarkedLog::~MarkedLog() { state_->Stop(); }
