@@ -1,0 +1,94 @@
+#include "bulletins/rows_behind.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "memory_files.h"
+#include "platform/host_error.h"
+
+namespace korvalt {
+namespace {
+
+// A file that takes a number of bytes, then fails as a full disk does.
+class FillingFile final : public OutputFile {
+ public:
+  explicit FillingFile(std::size_t room) : room_(room) {}
+  void Write(const char*, std::size_t size) override {
+    if (size > room_) FailWithCode(DosError::WriteFault, "FULL.BBS");
+    room_ -= size;
+  }
+  void Commit() override {}
+
+ private:
+  std::size_t room_;
+};
+
+CallRecord Call(int number) {
+  CallRecord call;
+  call.UserName.Assign("CALLER " + std::to_string(number));
+  call.Uploads = static_cast<std::int16_t>(number % 1000);
+  return call;
+}
+
+struct Rig {
+  AnsiColourTable Ansi;
+  std::array<ColourSlot, SlotCount> Colours{3, 1, 2, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6};
+  Rig() { BuildAnsiColourTable(Ansi); }
+};
+
+TEST(RowsBehind, WritesEveryRowInOrderAsWrittenAtOnce) {
+  Rig rig;
+  MemoryFileSystem behind;
+  MemoryFileSystem atOnce;
+  for (MemoryFileSystem* files : {&behind, &atOnce}) {
+    TextWriter plain(files->Create("B.BBS", false));
+    TextWriter colour(files->Create("B.SCR", false));
+    BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}};
+    if (files == &behind) {
+      RowsBehind rows(writer);
+      for (int i = 0; i < 5000; ++i) rows.Push(Call(i));
+      rows.Drain();
+      for (int i = 5000; i < 5003; ++i) rows.Push(Call(i));  // a second run after Drain
+      rows.Drain();
+    } else {
+      for (int i = 0; i < 5003; ++i) WriteCallerRow(writer, Call(i));
+    }
+    plain.Close();
+    colour.Close();
+  }
+  EXPECT_EQ(5003u * 76u, behind.Files["B.BBS"].size());
+  EXPECT_TRUE(atOnce.Files["B.BBS"] == behind.Files["B.BBS"]);
+  EXPECT_TRUE(atOnce.Files["B.SCR"] == behind.Files["B.SCR"]);
+}
+
+TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
+  Rig rig;
+  TextWriter plain(std::make_unique<FillingFile>(1 << 20));
+  TextWriter colour(std::make_unique<FillingFile>(1 << 20));
+  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}};
+  RowsBehind rows(writer);
+  try {
+    for (int i = 0; i < 100000; ++i) rows.Push(Call(i));
+    rows.Drain();
+    FAIL() << "the write error was lost";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(DosError::WriteFault, error.Code());
+    EXPECT_EQ("FULL.BBS", error.Location());
+  }
+}
+
+TEST(RowsBehind, StoppingWithoutDrainLeavesNothingRunning) {
+  Rig rig;
+  MemoryFileSystem files;
+  TextWriter plain(files.Create("B.BBS", false));
+  TextWriter colour(files.Create("B.SCR", false));
+  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}};
+  for (int run = 0; run < 10; ++run) {
+    RowsBehind rows(writer);
+    for (int i = 0; i < run * 700; ++i) rows.Push(Call(i));
+  }
+}
+
+}  // namespace
+}  // namespace korvalt
