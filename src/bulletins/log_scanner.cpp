@@ -288,11 +288,10 @@ LineEvent EventOf(MarkerMask found) {
   return LineEvent::None;
 }
 
-// What a line of a call does to the call and the node's counters.
 // Adds the counted lines to the call and the node's counters, which wrap as if
 // each had been added on its own.
 void AddCounted(LogScanner& scanner) {
-  std::array<std::uint32_t, 16>& counted = scanner.Counted;
+  std::array<std::uint32_t, kLineEventCount>& counted = scanner.Counted;
   auto add = [&counted](auto& counter, LineEvent event) {
     counter = static_cast<std::remove_reference_t<decltype(counter)>>(counter + counted[static_cast<std::size_t>(event)]);
   };
@@ -364,12 +363,6 @@ LineMarks MarkLine(std::string_view line) {
 
 ShortString<5> SignOffTime(std::string_view line) { return Copy(line, 1, 5); }
 
-// The line after a separator: its date is shown, and if it passes it opens a call.
-void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener& listener) {
-  listener.ShowDateProgress(facts.Day, facts.Month, facts.Year);
-  if (InPeriod(scanner.Period, facts)) StartCall(scanner, facts);
-}
-
 DateLineFacts ReadDateLine(std::string_view line) {
   DateLineFacts facts;
   ParseLogDate(line, facts);
@@ -378,6 +371,12 @@ DateLineFacts ReadDateLine(std::string_view line) {
 }
 
 namespace {
+
+// The line after a separator: its date is shown, and if it passes it opens a call.
+void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener& listener) {
+  listener.ShowDateProgress(facts.Day, facts.Month, facts.Year);
+  if (InPeriod(scanner.Period, facts)) StartCall(scanner, facts);
+}
 
 // One line, with its marks, its sign-off time and, when it may be a date line, its
 // date-line facts (null otherwise), all found beforehand; the time is read only for
@@ -407,7 +406,6 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
   ScanMarkedLine(scanner, MarkLine(line), SignOffTime(line), &facts, listener);
   AddCounted(scanner);
 }
-
 
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
   std::size_t date = 0;

@@ -49,23 +49,8 @@ class ScanListener {
   virtual void WriteCallerRow(const CallRecord& call) = 0;
 };
 
-// The flags start false and survive BeginNode, so a call left open at the end of
-// one log is still open in the next node's log.
-struct LogScanner {
-  ReportPeriod Period;
-  CallRecord Call;
-  NodeTotals Totals;
-  bool ExpectDateLine = false;
-  bool InCall = false;
-  bool CallComplete = false;
-  // The lines of the call counted by event and not yet added to Call and Totals:
-  // counting a line is then one addition, whatever its event. They are added
-  // before the call is written or cleared and at the end of every ScanLine and
-  // ScanMarkedLines, so Call and Totals are whole whenever anyone looks.
-  std::array<std::uint32_t, 16> Counted{};
-};
-
-// What a line inside a call stands for: the first event test it matches.
+// What a line inside a call stands for: the first event test it matches. The
+// sign-offs come last, in this order.
 enum class LineEvent : std::uint8_t {
   None,
   ScheduleEvent,
@@ -83,6 +68,23 @@ enum class LineEvent : std::uint8_t {
   DroppedCarrier,
   ExceededTime,
   NoActivity,
+};
+constexpr std::size_t kLineEventCount = static_cast<std::size_t>(LineEvent::NoActivity) + 1;
+
+// The flags start false and survive BeginNode, so a call left open at the end of
+// one log is still open in the next node's log.
+struct LogScanner {
+  ReportPeriod Period;
+  CallRecord Call;
+  NodeTotals Totals;
+  bool ExpectDateLine = false;
+  bool InCall = false;
+  bool CallComplete = false;
+  // The lines of the call counted by event and not yet added to Call and Totals:
+  // counting a line is then one addition, whatever its event. They are added
+  // before the call is written or cleared and at the end of every ScanLine and
+  // ScanMarkedLines, so Call and Totals are whole whenever anyone looks.
+  std::array<std::uint32_t, kLineEventCount> Counted{};
 };
 
 // What the log tests find in one line on its own, whatever the scanner's state:
