@@ -252,8 +252,6 @@ bool MarkedLog::NextLines(const MarkedLines*& lines) {
 }
 
 void MarkedLines::Clear() {
-  Text.clear();
-  Ends.clear();
   Marks.clear();
   Times.clear();
   DateLines.clear();
@@ -262,11 +260,9 @@ void MarkedLines::Clear() {
 
 void MarkedLines::Add(std::string_view line, bool mayBeDateLine) {
   if (mayBeDateLine) {
-    DateLines.push_back(static_cast<std::uint32_t>(Ends.size()));
+    DateLines.push_back(static_cast<std::uint32_t>(Marks.size()));
     Dates.push_back(ReadDateLine(line));
   }
-  Text.append(line);
-  Ends.push_back(static_cast<std::uint32_t>(Text.size()));
   Marks.push_back(MarkLine(line));
   Times.push_back(SignOffTime(line));
 }

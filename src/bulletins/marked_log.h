@@ -18,23 +18,17 @@
 
 namespace korvalt {
 
-// A run of the log's lines in file order: Text holds them back to back and Ends[i]
-// is where line i ends; DateLines lists, in order, the lines that may be date lines
-// (the first, and each after a separator), and Dates what each gives read as one,
-// so that the scanner finds in Marks, Times and Dates all it needs of every line.
+// A run of the log's lines in file order, as the scanner takes them: each line's
+// marks and sign-off time, and, for the lines that may be date lines (the first,
+// and each after a separator), listed in order in DateLines, what each gives read
+// as one. The text itself is not kept: the scanner needs nothing else of a line.
 struct MarkedLines {
-  std::string Text;
-  std::vector<std::uint32_t> Ends;
   std::vector<LineMarks> Marks;
   std::vector<ShortString<5>> Times;  // SignOffTime of each line
   std::vector<std::uint32_t> DateLines;
   std::vector<DateLineFacts> Dates;
 
-  std::size_t size() const { return Ends.size(); }
-  std::string_view Line(std::size_t index) const {
-    std::uint32_t start = index == 0 ? 0 : Ends[index - 1];
-    return std::string_view(Text.data() + start, Ends[index] - start);
-  }
+  std::size_t size() const { return Marks.size(); }
   void Clear();
   void Add(std::string_view line, bool mayBeDateLine);
 };

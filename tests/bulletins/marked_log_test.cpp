@@ -45,15 +45,17 @@ class PieceFile final : public InputFile {
   std::size_t at_ = 0;
 };
 
+// What the scanner takes of each line: its marks, its sign-off time, and for a
+// line that may be a date line what it gives read as one.
 struct Seen {
-  std::vector<std::string> Lines;
   std::vector<LineMarks> Marks;
-  std::vector<std::string> DateFacts;  // user name and place of each line given facts
+  std::vector<std::string> Times;
+  std::vector<std::string> Dates;  // empty for a line that cannot be a date line
 };
 
 std::string Describe(const DateLineFacts& facts) {
-  return std::to_string(facts.Month) + "/" + std::to_string(facts.Day) + " " + facts.UserName.Str() + "|" +
-         facts.UserFrom.Str() + "|" + facts.Speed.Str() + "|" + facts.TimeOn.Str();
+  return std::to_string(facts.Month) + "/" + std::to_string(facts.Day) + "/" + std::to_string(facts.Year) + " " +
+         facts.UserName.Str() + "|" + facts.UserFrom.Str() + "|" + facts.Speed.Str() + "|" + facts.TimeOn.Str();
 }
 
 // What one TextReader and the pure tests give: the reference.
@@ -61,9 +63,12 @@ Seen ReadInTurn(const std::string& log) {
   Seen seen;
   TextReader reader(std::make_unique<PieceFile>(log, false));
   std::string_view line;
+  bool mayBeDateLine = true;
   while (reader.ReadLine(line, 100)) {
-    seen.Lines.emplace_back(line);
     seen.Marks.push_back(MarkLine(line));
+    seen.Times.push_back(SignOffTime(line).Str());
+    seen.Dates.push_back(mayBeDateLine ? Describe(ReadDateLine(line)) : "");
+    mayBeDateLine = seen.Marks.back().Separator;
   }
   return seen;
 }
@@ -73,20 +78,17 @@ Seen ReadMarked(const std::string& log, bool inParts) {
   MarkedLog marked(std::make_unique<PieceFile>(log, inParts), 100);
   const MarkedLines* lines = nullptr;
   while (marked.NextLines(lines)) {
+    std::size_t date = 0;
     for (std::size_t i = 0; i < lines->size(); ++i) {
-      seen.Lines.emplace_back(lines->Line(i));
       seen.Marks.push_back(lines->Marks[i]);
-      EXPECT_EQ(SignOffTime(lines->Line(i)), lines->Times[i]);
+      seen.Times.push_back(lines->Times[i].Str());
+      bool dated = date < lines->DateLines.size() && lines->DateLines[date] == i;
+      seen.Dates.push_back(dated ? Describe(lines->Dates[date++]) : "");
     }
-    // The first line and each after a separator have date-line facts, read alike.
-    std::vector<std::uint32_t> expected;
-    for (std::uint32_t i = 0; i < lines->size(); ++i) {
-      if (i == 0 || lines->Marks[i - 1].Separator) expected.push_back(i);
-    }
-    EXPECT_EQ(expected, lines->DateLines);
-    for (std::size_t d = 0; d < lines->DateLines.size(); ++d) {
-      std::string_view line = lines->Line(lines->DateLines[d]);
-      EXPECT_EQ(Describe(ReadDateLine(line)), Describe(lines->Dates[d])) << line;
+    EXPECT_EQ(date, lines->DateLines.size());
+    // Every run starts with a line that may be a date line.
+    if (lines->size() > 0) {
+      EXPECT_TRUE(!lines->DateLines.empty() && lines->DateLines.front() == 0);
     }
   }
   EXPECT_FALSE(marked.NextLines(lines));
@@ -94,13 +96,21 @@ Seen ReadMarked(const std::string& log, bool inParts) {
   return seen;
 }
 
+// Where the reference has date-line facts the marked lines must have the same ones;
+// they have them also for the first line of each run, whatever came before it.
 void ExpectSameAsInTurn(const std::string& log) {
   Seen expected = ReadInTurn(log);
   for (bool inParts : {false, true}) {
     Seen seen = ReadMarked(log, inParts);
-    ASSERT_EQ(expected.Lines.size(), seen.Lines.size()) << (inParts ? "in parts" : "in turn");
-    EXPECT_TRUE(expected.Lines == seen.Lines) << (inParts ? "in parts" : "in turn");
-    EXPECT_TRUE(expected.Marks == seen.Marks) << (inParts ? "in parts" : "in turn");
+    SCOPED_TRACE(inParts ? "in parts" : "in turn");
+    ASSERT_EQ(expected.Marks.size(), seen.Marks.size());
+    EXPECT_TRUE(expected.Marks == seen.Marks);
+    EXPECT_TRUE(expected.Times == seen.Times);
+    for (std::size_t i = 0; i < expected.Dates.size(); ++i) {
+      if (!expected.Dates[i].empty()) {
+        EXPECT_EQ(expected.Dates[i], seen.Dates[i]) << "line " << i + 1;
+      }
+    }
   }
 }
 
@@ -162,7 +172,7 @@ TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
       EXPECT_EQ(DosError::ReadFault, error.Code());
       EXPECT_EQ("LOG", error.Location());
     }
-    EXPECT_EQ(ReadInTurn(log).Lines.size(), count) << (inParts ? "in parts" : "in turn");
+    EXPECT_EQ(ReadInTurn(log).Marks.size(), count) << (inParts ? "in parts" : "in turn");
   }
 }
 
