@@ -70,23 +70,48 @@ void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, 
 
 enum class Align { Left, Right };
 
-// Both lines of a caller row, built in place: 74 characters, and the same behind at
-// most eleven escapes of at most 10 characters.
-struct RowLines {
-  std::array<char, 80> Plain;
-  std::array<char, 80 + 11 * 10> Colour;
-  char* PlainEnd = Plain.data();
-  char* ColourEnd = Colour.data();
+// The columns of a caller row, 74 characters in all.
+struct RowColumn {
+  int Slot;  // its escape; kNoEscape for the log-off time, which has none
+  std::uint8_t Width;
+  char Fill;
+  Align Alignment;
 };
+constexpr int kNoEscape = -1;
+constexpr std::size_t kMarkColumn = 1;  // its escape only for a new user
+constexpr std::array<RowColumn, RowLayout::kColumns> kRowColumns = {{
+    {Usernames, 20, '.', Align::Left},
+    {NewUser, 1, ' ', Align::Right},
+    {UserFrom, 15, ' ', Align::Left},
+    {Bps, 5, ' ', Align::Right},
+    {Logtime, 6, ' ', Align::Right},
+    {kNoEscape, 6, ' ', Align::Right},
+    {Uploads, 3, ' ', Align::Right},
+    {Downloads, 3, ' ', Align::Right},
+    {Messages, 5, ' ', Align::Right},
+    {Doors, 5, ' ', Align::Right},
+    {Logoff, 5, ' ', Align::Right},
+}};
+constexpr std::string_view kLineEnd = "\r\n";
 
-// One column of a caller row: the text aligned into the plain line, and the same
-// characters behind the escape in the colour line.
-void AddColumn(RowLines& row, std::string_view escape, std::string_view text, std::uint8_t width, char fill = ' ',
-               Align align = Align::Right) {
-  char* start = row.PlainEnd;
-  row.PlainEnd = align == Align::Left ? PutAlignedLeft(start, text, width, fill) : PutAlignedRight(start, text, width, fill);
-  row.ColourEnd = std::copy(escape.begin(), escape.end(), row.ColourEnd);
-  row.ColourEnd = std::copy(start, row.PlainEnd, row.ColourEnd);
+void MakeRowLayout(const BulletinWriter& writer, RowLayout& layout) {
+  char* plain = layout.Plain.data();
+  for (const RowColumn& column : kRowColumns) plain = PutAlignedLeft(plain, "", column.Width, column.Fill);
+  PutText(plain, kLineEnd);
+  for (std::size_t newUser = 0; newUser < 2; ++newUser) {
+    char* start = layout.Colour[newUser].data();
+    char* colour = start;
+    for (std::size_t c = 0; c < kRowColumns.size(); ++c) {
+      const RowColumn& column = kRowColumns[c];
+      bool escaped = column.Slot != kNoEscape && (c != kMarkColumn || newUser == 1);
+      if (escaped) colour = PutText(colour, Escape(writer, static_cast<SlotIndex>(column.Slot)));
+      layout.ColourAt[newUser][c] = static_cast<std::uint8_t>(colour - start);
+      colour = PutAlignedLeft(colour, "", column.Width, column.Fill);
+    }
+    colour = PutText(colour, kLineEnd);
+    layout.ColourLength[newUser] = static_cast<std::uint8_t>(colour - start);
+  }
+  layout.Made = true;
 }
 
 // A count's decimal text, without a string of its own.
@@ -122,25 +147,37 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
   WriteRule(writer, kHeadRuleWidth, '=', kDoubleLine);
 }
 
-// 74 characters: name 20, mark 1, place 15, speed 5, on 6, off 6, up 3, down 3,
-// messages 5, doors 5, log-off code 5.
+// Both lines from the layout, each written whole, CR LF included.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
-  RowLines row;
-  std::array<char, 8> digits;
-  AddColumn(row, Escape(writer, Usernames), call.UserName, 20, '.', Align::Left);
-  std::string_view mark(&call.NewUserMark, 1);
-  AddColumn(row, call.NewUserMark == '*' ? Escape(writer, NewUser) : std::string_view(), mark, 1);
-  AddColumn(row, Escape(writer, UserFrom), call.UserFrom, 15, ' ', Align::Left);
-  AddColumn(row, Escape(writer, Bps), call.Speed, 5);
-  AddColumn(row, Escape(writer, Logtime), call.TimeOn, 6);
-  AddColumn(row, {}, call.TimeOff, 6);
-  AddColumn(row, Escape(writer, Uploads), CountText(call.Uploads, digits), 3);
-  AddColumn(row, Escape(writer, Downloads), CountText(call.Downloads, digits), 3);
-  AddColumn(row, Escape(writer, Messages), CountText(call.Messages, digits), 5);
-  AddColumn(row, Escape(writer, Doors), CountText(call.Doors, digits), 5);
-  AddColumn(row, Escape(writer, Logoff), call.LogoffCode, 5);
-  WriteBoth(writer, std::string_view(row.Plain.data(), static_cast<std::size_t>(row.PlainEnd - row.Plain.data())),
-            std::string_view(row.Colour.data(), static_cast<std::size_t>(row.ColourEnd - row.Colour.data())));
+  RowLayout& layout = writer.Rows;
+  if (!layout.Made) MakeRowLayout(writer, layout);
+  std::array<std::array<char, 8>, 4> digits;
+  const std::array<std::string_view, RowLayout::kColumns> texts = {
+      call.UserName.View(),
+      std::string_view(&call.NewUserMark, 1),
+      call.UserFrom.View(),
+      call.Speed.View(),
+      call.TimeOn.View(),
+      call.TimeOff.View(),
+      CountText(call.Uploads, digits[0]),
+      CountText(call.Downloads, digits[1]),
+      CountText(call.Messages, digits[2]),
+      CountText(call.Doors, digits[3]),
+      call.LogoffCode.View(),
+  };
+  std::size_t newUser = call.NewUserMark == '*' ? 1 : 0;
+  std::array<char, RowLayout::kPlainLength> plain = layout.Plain;
+  std::array<char, RowLayout::kLongestColour> colour = layout.Colour[newUser];
+  char* column = plain.data();
+  for (std::size_t c = 0; c < kRowColumns.size(); ++c) {
+    std::uint8_t width = kRowColumns[c].Width;
+    std::string_view text = texts[c].substr(0, width);
+    PutText(kRowColumns[c].Alignment == Align::Left ? column : column + width - text.size(), text);
+    PutText(colour.data() + layout.ColourAt[newUser][c], std::string_view(column, width));
+    column += width;
+  }
+  writer.Plain->Write(std::string_view(plain.data(), plain.size()));
+  writer.Colour->Write(std::string_view(colour.data(), layout.ColourLength[newUser]));
 }
 
 void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {

@@ -7,6 +7,7 @@
 
 #include "bulletins/marked_log.h"
 #include "text/strings.h"
+#include "text/substring_set.h"
 
 namespace korvalt {
 
@@ -44,88 +45,15 @@ using MarkerMask = std::uint32_t;
 
 constexpr MarkerMask Bit(Marker marker) { return MarkerMask{1} << marker; }
 
-// Finds every marker of a line. Every marker is at least kStride + 3 bytes long, so
-// any kStride consecutive positions of it hold one position of the line that is a
-// multiple of kStride, and the four bytes there are one of the marker's four-byte
-// grams at those positions. Only such positions of the line are looked up in a
-// table of these grams, each naming the (marker, first byte) pairs it may belong
-// to; only a hit leads to comparing. For each marker the kStride positions are
-// chosen whose grams hold a capital, as event lines rarely do. The look-ups do
-// not depend on one another, so a line costs a few cycles per kStride bytes.
-class MarkerIndex {
- public:
-  static constexpr std::size_t kStride = 3;
-  static constexpr std::size_t kGram = 4;
+const SubstringSet kMarkers(kMarkerTexts);
 
-  MarkerIndex() {
-    for (std::size_t k = 0; k < MarkerCount; ++k) {
-      std::string_view text = kMarkerTexts[k];
-      starts_[k] = RarestWindow(text);
-      for (std::size_t step = 0; step < kStride; ++step) {
-        std::size_t offset = starts_[k] + step;
-        Add(Gram(text.data() + offset), std::uint64_t{1} << (k * kStride + step));
-      }
-    }
-  }
-
-  MarkerMask Find(std::string_view line) const {
-    MarkerMask found = 0;
-    const char* bytes = line.data();
-    for (std::size_t at = 0; at + kGram <= line.size(); at += kStride) {
-      std::uint8_t entry = entries_[Gram(bytes + at)];
-      if (entry == 0) continue;
-      for (std::uint64_t candidates = masks_[entry]; candidates != 0; candidates &= candidates - 1) {
-        auto pair = static_cast<std::size_t>(std::countr_zero(candidates));
-        std::size_t marker = pair / kStride;
-        std::size_t offset = starts_[marker] + pair % kStride;
-        if (offset <= at && line.substr(at - offset).starts_with(kMarkerTexts[marker])) {
-          found |= Bit(static_cast<Marker>(marker));
-        }
-      }
-    }
-    return found;
-  }
-
- private:
-  static constexpr std::size_t kEntries = 4096;
-
-  // Four bytes hashed into a table small enough to stay in the first-level cache;
-  // grams that share an entry share its candidates.
-  static std::size_t Gram(const char* at) {
-    std::uint32_t bytes = 0;
-    for (std::size_t i = 0; i < kGram; ++i) bytes = bytes << 8 | static_cast<std::uint8_t>(at[i]);
-    return (bytes * 2654435761u) >> 20;
-  }
-
-  // The first kStride positions whose grams hold the most capitals.
-  static std::size_t RarestWindow(std::string_view text) {
-    auto capitals = [&](std::size_t start) {
-      std::size_t count = 0;
-      for (std::size_t i = start; i < start + kStride + kGram - 1; ++i) count += (text[i] >= 'A' && text[i] <= 'Z');
-      return count;
-    };
-    std::size_t best = 0;
-    for (std::size_t start = 1; start + kStride + kGram - 1 <= text.size(); ++start) {
-      if (capitals(start) > capitals(best)) best = start;
-    }
-    return best;
-  }
-
-  void Add(std::size_t gram, std::uint64_t pair) {
-    std::uint8_t& entry = entries_[gram];
-    if (entry == 0) entry = static_cast<std::uint8_t>(++maskCount_);
-    masks_[entry] |= pair;
-  }
-
-  std::array<std::uint8_t, kEntries> entries_{};                 // 0: no gram here
-  std::array<std::uint64_t, MarkerCount * kStride + 1> masks_{};  // bit marker * kStride + step
-  std::array<std::size_t, MarkerCount> starts_{};                // first position of each window
-  std::size_t maskCount_ = 0;
-};
-
-static_assert(MarkerCount * MarkerIndex::kStride <= 64, "the (marker, position) pairs fit in 64 bits");
-
-const MarkerIndex kMarkerIndex;
+// The events whose lines do more than count.
+constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
+                                  1u << static_cast<unsigned>(LineEvent::NewUser) |
+                                  1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
+                                  1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
+                                  1u << static_cast<unsigned>(LineEvent::ExceededTime) |
+                                  1u << static_cast<unsigned>(LineEvent::NoActivity);
 
 // ---- Small text operations with 1-based positions --------------------------------
 
@@ -163,7 +91,8 @@ void Increment(Counter& counter) {
 // ---- The log format ---------------------------------------------------------------
 
 // 20 "-" in a row anywhere. Such a run covers exactly one index that is 19
-// modulo 20, so only those bytes are looked at first.
+// modulo 20, so only those bytes are looked at first. (Not a text of the marker
+// search: a run of one character would match at each of its positions.)
 bool IsSeparatorLine(std::string_view line) {
   constexpr std::size_t kRun = 20;
   for (std::size_t probe = kRun - 1; probe < line.size(); probe += kRun) {
@@ -291,7 +220,7 @@ LineEvent EventOf(MarkerMask found) {
 // Adds the counted lines to the call and the node's counters, which wrap as if
 // each had been added on its own.
 void AddCounted(LogScanner& scanner) {
-  std::array<std::uint32_t, kLineEventCount>& counted = scanner.Counted;
+  EventCounts& counted = scanner.Counted;
   auto add = [&counted](auto& counter, LineEvent event) {
     counter = static_cast<std::remove_reference_t<decltype(counter)>>(counter + counted[static_cast<std::size_t>(event)]);
   };
@@ -316,15 +245,8 @@ void AddCounted(LogScanner& scanner) {
 // What a line of a call does: most events only count (see LogScanner::Counted);
 // the few that do more take a branch of their own.
 void ApplyEvent(LogScanner& scanner, const LineMarks& marks, const ShortString<5>& time) {
-  constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
-                                    1u << static_cast<unsigned>(LineEvent::NewUser) |
-                                    1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
-                                    1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
-                                    1u << static_cast<unsigned>(LineEvent::ExceededTime) |
-                                    1u << static_cast<unsigned>(LineEvent::NoActivity);
-  auto event = static_cast<unsigned>(marks.Event);
-  ++scanner.Counted[event];
-  if ((kDoMore >> event & 1u) == 0) return;
+  ++scanner.Counted[static_cast<std::size_t>(marks.Event)];
+  if (OnlyCounts(marks.Event)) return;
   switch (marks.Event) {
     case LineEvent::ScheduleEvent:
       AddCounted(scanner);
@@ -357,9 +279,15 @@ void BeginNode(LogScanner& scanner) {
   scanner.Totals = NodeTotals{};
 }
 
-LineMarks MarkLine(std::string_view line) {
-  return LineMarks{IsSeparatorLine(line), EventOf(kMarkerIndex.Find(line))};
+LineMarks MarkLine(std::string_view line) { return MarkLine(line, kMarkers.Find(line)); }
+
+const SubstringSet& LogMarkers() { return kMarkers; }
+
+LineMarks MarkLine(std::string_view line, std::uint32_t markers) {
+  return LineMarks{IsSeparatorLine(line), EventOf(markers)};
 }
+
+bool OnlyCounts(LineEvent event) { return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0; }
 
 ShortString<5> SignOffTime(std::string_view line) { return Copy(line, 1, 5); }
 
@@ -408,12 +336,16 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
 }
 
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
+  auto countInCall = [&scanner](const EventCounts& counts) {
+    if (!scanner.InCall) return;
+    for (std::size_t event = 0; event < kLineEventCount; ++event) scanner.Counted[event] += counts[event];
+  };
   std::size_t date = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    const DateLineFacts* facts = nullptr;
-    if (date < lines.DateLines.size() && lines.DateLines[date] == i) facts = &lines.Dates[date++];
-    ScanMarkedLine(scanner, lines.Marks[i], lines.Times[i], facts, listener);
+  for (const MarkedStep& step : lines.Steps) {
+    countInCall(step.CountedBefore);
+    ScanMarkedLine(scanner, step.Marks, step.Time, step.HasDate ? &lines.Dates[date++] : nullptr, listener);
   }
+  countInCall(lines.Rest);
   AddCounted(scanner);
 }
 

@@ -13,6 +13,8 @@
 
 namespace korvalt {
 
+class SubstringSet;
+
 struct CallRecord {
   ShortString<37> UserName;
   char NewUserMark = ' ';
@@ -70,6 +72,8 @@ enum class LineEvent : std::uint8_t {
   NoActivity,
 };
 constexpr std::size_t kLineEventCount = static_cast<std::size_t>(LineEvent::NoActivity) + 1;
+// A number of lines for each event.
+using EventCounts = std::array<std::uint32_t, kLineEventCount>;
 
 // The flags start false and survive BeginNode, so a call left open at the end of
 // one log is still open in the next node's log.
@@ -84,7 +88,7 @@ struct LogScanner {
   // counting a line is then one addition, whatever its event. They are added
   // before the call is written or cleared and at the end of every ScanLine and
   // ScanMarkedLines, so Call and Totals are whole whenever anyone looks.
-  std::array<std::uint32_t, kLineEventCount> Counted{};
+  EventCounts Counted{};
 };
 
 // What the log tests find in one line on its own, whatever the scanner's state:
@@ -110,6 +114,14 @@ struct DateLineFacts {
 
 void BeginNode(LogScanner& scanner);
 LineMarks MarkLine(std::string_view line);
+// The texts the event tests look for, for a TextReader to find in each line; and
+// MarkLine given what it found there (bit k: text k).
+const SubstringSet& LogMarkers();
+LineMarks MarkLine(std::string_view line, std::uint32_t markers);
+// Whether a line with this event, inside a call, does no more than add one to its
+// event's count: it neither opens nor closes a call, nor changes the call's name
+// or mark.
+bool OnlyCounts(LineEvent event);
 // The time a sign-off line gives the call: its first 5 characters.
 ShortString<5> SignOffTime(std::string_view line);
 DateLineFacts ReadDateLine(std::string_view line);

@@ -149,16 +149,15 @@ struct MarkedLog::State {
       std::uint64_t first = FirstLineStart(*Log, start, end);
       part.Last = first == kEnded;
       if (part.Last || first >= end) return;
-      TextReader reader(std::make_unique<PartFile>(*Log, first));
+      TextReader reader(std::make_unique<PartFile>(*Log, first), &LogMarkers());
       std::string_view line;
-      bool mayBeDateLine = true;
+      std::uint32_t markers = 0;
       while (first + reader.NextLineOffset() < end) {
-        if (!reader.ReadLine(line, MaxLineLength)) {
+        if (!reader.ReadLine(line, MaxLineLength, markers)) {
           part.Last = true;
           break;
         }
-        part.Lines.Add(line, mayBeDateLine);
-        mayBeDateLine = part.Lines.Marks.back().Separator;
+        part.Lines.Add(line, markers);
       }
     } catch (...) {
       part.Error = std::current_exception();
@@ -211,7 +210,7 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
       ++s.Running;
     }
   }
-  if (started == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log));
+  if (started == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log), &LogMarkers());
 }
 
 MarkedLog::~MarkedLog() { state_->Stop(); }
@@ -222,18 +221,17 @@ bool MarkedLog::NextLines(const MarkedLines*& lines) {
     if (s.InTurnError) std::rethrow_exception(std::exchange(s.InTurnError, nullptr));
     s.InTurnLines.Clear();
     std::string_view line;
-    bool mayBeDateLine = true;
+    std::uint32_t markers = 0;
     try {
-      while (s.InTurnLines.size() < kLinesInTurn && s.InTurn->ReadLine(line, s.MaxLineLength)) {
-        s.InTurnLines.Add(line, mayBeDateLine);
-        mayBeDateLine = s.InTurnLines.Marks.back().Separator;
+      while (s.InTurnLines.LineCount < kLinesInTurn && s.InTurn->ReadLine(line, s.MaxLineLength, markers)) {
+        s.InTurnLines.Add(line, markers);
       }
     } catch (...) {
-      if (s.InTurnLines.size() == 0) throw;
+      if (s.InTurnLines.LineCount == 0) throw;
       s.InTurnError = std::current_exception();  // raised after these lines
     }
     lines = &s.InTurnLines;
-    return s.InTurnLines.size() > 0;
+    return s.InTurnLines.LineCount > 0;
   }
   State::Place& place = s.Scanner;
   if (place.Held != nullptr) {
@@ -252,19 +250,27 @@ bool MarkedLog::NextLines(const MarkedLines*& lines) {
 }
 
 void MarkedLines::Clear() {
-  Marks.clear();
-  Times.clear();
-  DateLines.clear();
+  Steps.clear();
   Dates.clear();
+  Rest = {};
+  LineCount = 0;
+  NextMayBeDateLine = true;
 }
 
-void MarkedLines::Add(std::string_view line, bool mayBeDateLine) {
-  if (mayBeDateLine) {
-    DateLines.push_back(static_cast<std::uint32_t>(Marks.size()));
-    Dates.push_back(ReadDateLine(line));
+void MarkedLines::Add(std::string_view line, std::uint32_t markers) {
+  LineMarks marks = MarkLine(line, markers);
+  bool mayBeDateLine = std::exchange(NextMayBeDateLine, marks.Separator);
+  ++LineCount;
+  if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
+    ++Rest[static_cast<std::size_t>(marks.Event)];
+    return;
   }
-  Marks.push_back(MarkLine(line));
-  Times.push_back(SignOffTime(line));
+  MarkedStep& step = Steps.emplace_back();
+  step.CountedBefore = std::exchange(Rest, EventCounts{});
+  step.Marks = marks;
+  step.Time = SignOffTime(line);
+  step.HasDate = mayBeDateLine;
+  if (mayBeDateLine) Dates.push_back(ReadDateLine(line));
 }
 
 void MarkedLog::Close() {

@@ -1,7 +1,8 @@
 // A node's activity log read ahead for the scanner. A regular file is cut into
 // parts that helper threads read at once, each through a TextReader of its own, and
-// mark (MarkLine, and ReadDateLine for the lines that may be date lines); NextLines hands the lines to the scanner in file order, exactly as one
-// TextReader would give them. A file that can only be read in turn (a FIFO) is read
+// mark (MarkLine, and ReadDateLine for the lines that may be date lines); NextLines
+// hands the lines to the scanner in file order, exactly as one TextReader would
+// give them. A file that can only be read in turn (a FIFO) is read
 // on the calling thread. A few parts are in hand at a time, so memory does not grow
 // with the log, and the scanner's own state stays on the calling thread. A read
 // error is raised by NextLines after the lines before it.
@@ -18,19 +19,30 @@
 
 namespace korvalt {
 
-// A run of the log's lines in file order, as the scanner takes them: each line's
-// marks and sign-off time, and, for the lines that may be date lines (the first,
-// and each after a separator), listed in order in DateLines, what each gives read
-// as one. The text itself is not kept: the scanner needs nothing else of a line.
-struct MarkedLines {
-  std::vector<LineMarks> Marks;
-  std::vector<ShortString<5>> Times;  // SignOffTime of each line
-  std::vector<std::uint32_t> DateLines;
-  std::vector<DateLineFacts> Dates;
+// What the scanner takes of a run of the log's lines, in file order. A line that
+// can change the scanner's state is kept on its own, as a step: one that may be a
+// date line (the first of the run, and each after a separator), a separator, and
+// one whose event does more than count (OnlyCounts). Every other line is only
+// counted by its event, into the step after it or, after the last step, into Rest:
+// inside a call such a line adds one to its event's count, outside one it does
+// nothing, and it never opens or closes a call. The text itself is not kept.
+struct MarkedStep {
+  EventCounts CountedBefore{};
+  LineMarks Marks;
+  ShortString<5> Time;   // SignOffTime, for a sign-off
+  bool HasDate = false;  // the next of Dates is what this line gives read as a date line
+};
 
-  std::size_t size() const { return Marks.size(); }
+struct MarkedLines {
+  std::vector<MarkedStep> Steps;
+  std::vector<DateLineFacts> Dates;
+  EventCounts Rest{};
+  std::size_t LineCount = 0;
+  bool NextMayBeDateLine = true;
+
   void Clear();
-  void Add(std::string_view line, bool mayBeDateLine);
+  // The next line, and what LogMarkers found in it.
+  void Add(std::string_view line, std::uint32_t markers);
 };
 
 class MarkedLog {

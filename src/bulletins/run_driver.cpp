@@ -106,7 +106,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
   TextWriter colour(files.Create(base + ".SCR", false));
-  BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}};
+  BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   RowsBehind rows(writer);

@@ -2,7 +2,10 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
+
+#include "text/substring_set.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -44,13 +47,20 @@ std::uint64_t LineStopBits(const char* block) {
 }
 }  // namespace
 
+// Bytes after the end of the buffer's data that the passes over it may read; kept
+// zero.
+constexpr std::size_t kReadPast = kWordBits + SubstringSet::kReadPast;
+
 // The buffer holds bytes [Position, End) not yet read; Stops marks their line stops,
-// found in one pass at each refill, and End itself, where every search stops. A line
-// that crosses a refill is gathered in Carry.
+// found in one pass at each refill, and End itself, where every search stops;
+// Candidates, for a reader with texts, where they may start. A line that crosses a
+// refill is gathered in Carry.
 struct TextReader::State {
   std::unique_ptr<InputFile> File;
-  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + kWordBits]()};
-  std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]()};
+  const SubstringSet* Texts = nullptr;
+  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + kReadPast]};
+  std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]};
+  std::unique_ptr<std::uint64_t[]> Candidates;
   std::uint64_t BufferOffset = 0;  // where Buffer[0] lies in the file
   std::size_t Position = 0;
   std::size_t End = 0;
@@ -65,10 +75,12 @@ struct TextReader::State {
     Position = 0;
     End = File->Read(Buffer.get(), kReadBufferSize);
     MarkStops();
+    if (Texts != nullptr) Texts->MarkCandidates(Buffer.get(), End, Candidates.get());
     return End > 0;
   }
 
   void MarkStops() {
+    std::memset(Buffer.get() + End, 0, kReadPast);
     std::size_t last = End / kWordBits;
     for (std::size_t word = 0; word <= last; ++word) Stops[word] = LineStopBits(Buffer.get() + word * kWordBits);
     std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
@@ -116,6 +128,16 @@ struct TextReader::State {
     Position = End;
   }
 
+  // The common case: the whole line lies in the buffer.
+  bool ReadLineInBuffer(std::string_view& line, std::size_t maxLength) {
+    if (SkipLineFeed) return false;
+    std::size_t stop = NextStop();
+    if (stop == End || Buffer[stop] == kEndOfText) return false;
+    line = std::string_view(Buffer.get() + Position, stop - Position).substr(0, maxLength);
+    PassLineEnd(stop);
+    return true;
+  }
+
   // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
   // Out of line, so that the short path of ReadLine stays small.
   [[gnu::noinline]] bool ReadLineAcrossRefills(std::string_view& line, std::size_t maxLength) {
@@ -159,23 +181,30 @@ struct TextReader::State {
   }
 };
 
-TextReader::TextReader(std::unique_ptr<InputFile> file) : state_(std::make_unique<State>()) {
+TextReader::TextReader(std::unique_ptr<InputFile> file, const SubstringSet* texts)
+    : state_(std::make_unique<State>()) {
   state_->File = std::move(file);
+  state_->Texts = texts;
+  if (texts != nullptr) state_->Candidates.reset(new std::uint64_t[kReadBufferSize / kWordBits + 2]());
 }
 
 TextReader::~TextReader() = default;
 
 bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
   State& s = *state_;
-  if (!s.SkipLineFeed) {  // the common case: the whole line lies in the buffer
-    std::size_t stop = s.NextStop();
-    if (stop < s.End && s.Buffer[stop] != kEndOfText) {
-      line = std::string_view(s.Buffer.get() + s.Position, stop - s.Position).substr(0, maxLength);
-      s.PassLineEnd(stop);
-      return true;
-    }
+  return s.ReadLineInBuffer(line, maxLength) || s.ReadLineAcrossRefills(line, maxLength);
+}
+
+bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
+  State& s = *state_;
+  std::size_t start = s.Position;
+  if (s.ReadLineInBuffer(line, maxLength)) {
+    found = s.Texts->FindMarked(line, s.Candidates.get(), start);
+    return true;
   }
-  return s.ReadLineAcrossRefills(line, maxLength);
+  if (!s.ReadLineAcrossRefills(line, maxLength)) return false;
+  found = s.Texts->Find(line);
+  return true;
 }
 
 std::uint64_t TextReader::NextLineOffset() {

@@ -13,6 +13,8 @@
 
 namespace korvalt {
 
+class SubstringSet;
+
 // A file open for reading: raw bytes.
 class InputFile {
  public:
@@ -53,10 +55,11 @@ class FileSystem {
 
 // Reads a text file line by line with a large buffer, never the whole file: a line
 // ends at LF, CR LF or a lone CR; Ctrl-Z (26) ends the text; bytes are taken as
-// they are.
+// they are. Given a set of texts, it also finds which of them each line holds, in
+// one pass over each buffer.
 class TextReader {
  public:
-  explicit TextReader(std::unique_ptr<InputFile> file);
+  explicit TextReader(std::unique_ptr<InputFile> file, const SubstringSet* texts = nullptr);
   ~TextReader();
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
@@ -64,6 +67,9 @@ class TextReader {
   // The next line, cut to its first maxLength bytes (the rest of it is skipped).
   // The view stays valid until the next call. False at the end of the text.
   bool ReadLine(std::string_view& line, std::size_t maxLength);
+  // The same, with found set to what the texts' Find gives for the (cut) line; for a
+  // reader made with texts.
+  bool ReadLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found);
   // How many bytes of the file the lines read so far took, line ends included: where
   // the next line starts. A CR LF that a refill split is settled first.
   std::uint64_t NextLineOffset();

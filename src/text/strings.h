@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,30 @@ std::string AlignRight(std::string_view text, std::uint8_t width, char fill);
 // written by the million without a text of their own.
 char* PutAlignedLeft(char* out, std::string_view text, std::uint8_t width, char fill);
 char* PutAlignedRight(char* out, std::string_view text, std::uint8_t width, char fill);
+// text copied to out, returning its end; cheap for short texts, like the two above,
+// by at most two overlapping moves of a fixed size.
+inline char* PutText(char* out, std::string_view text) {
+  const char* in = text.data();
+  std::size_t count = text.size();
+  if (count > 32) {
+    std::memcpy(out, in, count);
+  } else if (count >= 16) {
+    std::memcpy(out, in, 16);
+    std::memcpy(out + count - 16, in + count - 16, 16);
+  } else if (count >= 8) {
+    std::memcpy(out, in, 8);
+    std::memcpy(out + count - 8, in + count - 8, 8);
+  } else if (count >= 4) {
+    std::memcpy(out, in, 4);
+    std::memcpy(out + count - 4, in + count - 4, 4);
+  } else if (count > 0) {
+    out[0] = in[0];
+    out[count / 2] = in[count / 2];
+    out[count - 1] = in[count - 1];
+  }
+  return out + count;
+}
+
 // Exactly width characters, text in the middle; an odd spare goes to the right, an
 // odd excess is dropped at the end.
 std::string AlignCentre(std::string_view text, std::uint8_t width, char fill);

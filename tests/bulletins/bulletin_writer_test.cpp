@@ -25,7 +25,7 @@ Bulletin Write(const std::function<void(BulletinWriter&)>& body,
   {
     TextWriter plain(files.Create("B.BBS", false));
     TextWriter colour(files.Create("B.SCR", false));
-    BulletinWriter writer{&plain, &colour, &ansi, &colours, {}};
+    BulletinWriter writer{&plain, &colour, &ansi, &colours, {}, {}};
     body(writer);
     plain.Close();
     colour.Close();

@@ -45,85 +45,92 @@ class PieceFile final : public InputFile {
   std::size_t at_ = 0;
 };
 
-// What the scanner takes of each line: its marks, its sign-off time, and for a
-// line that may be a date line what it gives read as one.
-struct Seen {
-  std::vector<LineMarks> Marks;
-  std::vector<std::string> Times;
-  std::vector<std::string> Dates;  // empty for a line that cannot be a date line
+// What a scan of a node's log gives: the dates shown, the rows written, the totals
+// and the flags left for the next node, and how many lines there were.
+struct Outcome final : ScanListener {
+  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
+    Seen += "date " + std::to_string(month) + "-" + std::to_string(day) + "-" + std::to_string(year) + "\n";
+  }
+  void WriteCallerRow(const CallRecord& c) override {
+    Seen += "row " + c.UserName.Str() + "|" + c.NewUserMark + "|" + c.UserFrom.Str() + "|" + c.Speed.Str() + "|" +
+            c.TimeOn.Str() + "|" + c.TimeOff.Str() + "|" + std::to_string(c.Uploads) + " " +
+            std::to_string(c.Downloads) + " " + std::to_string(c.Messages) + " " + std::to_string(c.Doors) + "|" +
+            c.LogoffCode.Str() + "\n";
+  }
+  void End(const LogScanner& scanner, std::size_t lines) {
+    const NodeTotals& t = scanner.Totals;
+    Seen += "totals " + std::to_string(t.Logins) + " " + std::to_string(t.Uploads) + " " +
+            std::to_string(t.Downloads) + " " + std::to_string(t.Messages) + " " + std::to_string(t.SysopPages) +
+            " " + std::to_string(t.Doors) + " " + std::to_string(t.TomcatUploadOk) + " " +
+            std::to_string(t.TomcatUploadBad) + " " + std::to_string(t.TomcatDownloadOk) + " " +
+            std::to_string(t.TomcatDownloadBad) + " flags " + std::to_string(scanner.ExpectDateLine) +
+            std::to_string(scanner.InCall) + std::to_string(scanner.CallComplete) + " lines " +
+            std::to_string(lines) + "\n";
+  }
+  std::string Seen;
 };
 
-std::string Describe(const DateLineFacts& facts) {
-  return std::to_string(facts.Month) + "/" + std::to_string(facts.Day) + "/" + std::to_string(facts.Year) + " " +
-         facts.UserName.Str() + "|" + facts.UserFrom.Str() + "|" + facts.Speed.Str() + "|" + facts.TimeOn.Str();
+// A Yesterday run for 14 March: a date line of 03-14 opens a call, others do not,
+// so lines inside and outside calls both occur.
+LogScanner StartScanner() {
+  LogScanner scanner;
+  scanner.Period = MakeReportPeriod(RunMode::Yesterday, {1995, 3, 15});
+  BeginNode(scanner);
+  return scanner;
 }
 
-// What one TextReader and the pure tests give: the reference.
-Seen ReadInTurn(const std::string& log) {
-  Seen seen;
+// What one TextReader and the scanner line by line give: the reference.
+std::string ScanInTurn(const std::string& log) {
+  LogScanner scanner = StartScanner();
+  Outcome outcome;
   TextReader reader(std::make_unique<PieceFile>(log, false));
   std::string_view line;
-  bool mayBeDateLine = true;
-  while (reader.ReadLine(line, 100)) {
-    seen.Marks.push_back(MarkLine(line));
-    seen.Times.push_back(SignOffTime(line).Str());
-    seen.Dates.push_back(mayBeDateLine ? Describe(ReadDateLine(line)) : "");
-    mayBeDateLine = seen.Marks.back().Separator;
-  }
-  return seen;
+  std::size_t lines = 0;
+  for (; reader.ReadLine(line, 100); ++lines) ScanLine(scanner, line, outcome);
+  outcome.End(scanner, lines);
+  return outcome.Seen;
 }
 
-Seen ReadMarked(const std::string& log, bool inParts) {
-  Seen seen;
+std::string ScanMarked(const std::string& log, bool inParts) {
+  LogScanner scanner = StartScanner();
+  Outcome outcome;
   MarkedLog marked(std::make_unique<PieceFile>(log, inParts), 100);
   const MarkedLines* lines = nullptr;
+  std::size_t count = 0;
   while (marked.NextLines(lines)) {
-    std::size_t date = 0;
-    for (std::size_t i = 0; i < lines->size(); ++i) {
-      seen.Marks.push_back(lines->Marks[i]);
-      seen.Times.push_back(lines->Times[i].Str());
-      bool dated = date < lines->DateLines.size() && lines->DateLines[date] == i;
-      seen.Dates.push_back(dated ? Describe(lines->Dates[date++]) : "");
-    }
-    EXPECT_EQ(date, lines->DateLines.size());
-    // Every run starts with a line that may be a date line.
-    if (lines->size() > 0) {
-      EXPECT_TRUE(!lines->DateLines.empty() && lines->DateLines.front() == 0);
-    }
+    ScanMarkedLines(scanner, *lines, outcome);
+    count += lines->LineCount;
   }
   EXPECT_FALSE(marked.NextLines(lines));
   marked.Close();
-  return seen;
+  outcome.End(scanner, count);
+  return outcome.Seen;
 }
 
-// Where the reference has date-line facts the marked lines must have the same ones;
-// they have them also for the first line of each run, whatever came before it.
 void ExpectSameAsInTurn(const std::string& log) {
-  Seen expected = ReadInTurn(log);
+  std::string expected = ScanInTurn(log);
   for (bool inParts : {false, true}) {
-    Seen seen = ReadMarked(log, inParts);
     SCOPED_TRACE(inParts ? "in parts" : "in turn");
-    ASSERT_EQ(expected.Marks.size(), seen.Marks.size());
-    EXPECT_TRUE(expected.Marks == seen.Marks);
-    EXPECT_TRUE(expected.Times == seen.Times);
-    for (std::size_t i = 0; i < expected.Dates.size(); ++i) {
-      if (!expected.Dates[i].empty()) {
-        EXPECT_EQ(expected.Dates[i], seen.Dates[i]) << "line " << i + 1;
-      }
-    }
+    EXPECT_EQ(expected, ScanMarked(log, inParts));
   }
 }
 
 // A log of calls with every kind of line end, random line lengths, runs of empty
-// lines and lines over the cut, so that part boundaries fall everywhere.
+// lines and lines over the cut, so that part boundaries fall everywhere; its lines
+// are of every kind that the scanner tells apart.
 std::string RandomLog(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   const char* ends[] = {"\r\n", "\n", "\r"};
-  const char* events[] = {"12:01 FILE.ZIP downloaded", "12:01 Opened DOOR #1", "12:09 Signed off NORMALLY",
-                          "12:00 A USER [1] - TOWN at 2400 baud 01-02-95", "--------------------", ""};
+  const std::vector<std::string> lines = {
+      "12:01 FILE.ZIP downloaded", "12:01 Opened DOOR #1", "12:02 Tomcat upload successful",
+      "12:02 Tomcat download UNSUCCESSFUL", "12:03 Paged sysop", "12:03 A.TXT UPLOADED",
+      "12:04 1 line message left", "12:05 New user", "12:05 Schedule Event", "12:06 Read mail",
+      "12:09 Signed off NORMALLY", "12:09 DROPPING CARRIER", "12:09 EXCEEDED their Time",
+      "12:09 for NO ACTIVITY.", "12:00 A USER [1] - TOWN at 2400 baud 03-14-95",
+      "12:00 B USER [2] - CITY at 9600 baud 03-15-95", "--------------------", ""};
   std::string log;
   while (log.size() < size) {
-    log += events[random() % 6];
+    log += lines[random() % lines.size()];
     log += std::string(random() % 3 == 0 ? random() % 160 : 0, 'x');
     log += ends[random() % 3];
   }
@@ -166,13 +173,17 @@ TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
     const MarkedLines* lines = nullptr;
     std::size_t count = 0;
     try {
-      while (marked.NextLines(lines)) count += lines->size();
+      while (marked.NextLines(lines)) count += lines->LineCount;
       ADD_FAILURE() << "the read error was lost";
     } catch (const RuntimeError& error) {
       EXPECT_EQ(DosError::ReadFault, error.Code());
       EXPECT_EQ("LOG", error.Location());
     }
-    EXPECT_EQ(ReadInTurn(log).Marks.size(), count) << (inParts ? "in parts" : "in turn");
+    TextReader reader(std::make_unique<PieceFile>(log, false));
+    std::string_view line;
+    std::size_t expected = 0;
+    while (reader.ReadLine(line, 100)) ++expected;
+    EXPECT_EQ(expected, count) << (inParts ? "in parts" : "in turn");
   }
 }
 

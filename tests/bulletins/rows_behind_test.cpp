@@ -44,7 +44,7 @@ TEST(RowsBehind, WritesEveryRowInOrderAsWrittenAtOnce) {
   for (MemoryFileSystem* files : {&behind, &atOnce}) {
     TextWriter plain(files->Create("B.BBS", false));
     TextWriter colour(files->Create("B.SCR", false));
-    BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}};
+    BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
     if (files == &behind) {
       RowsBehind rows(writer);
       for (int i = 0; i < 5000; ++i) rows.Push(Call(i));
@@ -66,7 +66,7 @@ TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
   Rig rig;
   TextWriter plain(std::make_unique<FillingFile>(1 << 20));
   TextWriter colour(std::make_unique<FillingFile>(1 << 20));
-  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}};
+  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
   RowsBehind rows(writer);
   try {
     for (int i = 0; i < 100000; ++i) rows.Push(Call(i));
@@ -83,7 +83,7 @@ TEST(RowsBehind, StoppingWithoutDrainLeavesNothingRunning) {
   MemoryFileSystem files;
   TextWriter plain(files.Create("B.BBS", false));
   TextWriter colour(files.Create("B.SCR", false));
-  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}};
+  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
   for (int run = 0; run < 10; ++run) {
     RowsBehind rows(writer);
     for (int i = 0; i < run * 700; ++i) rows.Push(Call(i));

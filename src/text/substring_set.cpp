@@ -1,0 +1,241 @@
+#include "text/substring_set.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KORVALT_X86 1
+#endif
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::size_t kWordBits = 64;
+
+// How rarely a byte stands in a log line, roughly: blanks and small letters are
+// everywhere, capitals and digits less so, other signs least.
+int Rarity(char c) {
+  if (c == ' ') return 0;
+  if (c >= 'a' && c <= 'z') return 1;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 2;
+  return 3;
+}
+
+// The first of the text's three-byte windows with the rarest bytes.
+std::size_t RarestFragment(std::string_view text) {
+  auto rarity = [&](std::size_t at) { return Rarity(text[at]) + Rarity(text[at + 1]) + Rarity(text[at + 2]); };
+  std::size_t best = 0;
+  for (std::size_t at = 1; at + SubstringSet::kFragment <= text.size(); ++at) {
+    if (rarity(at) > rarity(best)) best = at;
+  }
+  return best;
+}
+
+bool AvailableVectors() {
+#if KORVALT_X86
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// Whether the bytes at line are those of text where mask has a bit; 32 bytes of
+// each are read.
+bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
+#if KORVALT_X86
+  auto equal = [](const char* a, const char* b) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_load_si128(reinterpret_cast<const __m128i*>(b)))));
+  };
+  std::uint32_t same = equal(line, text) | equal(line + 16, text + 16) << 16;
+  return (same & mask) == mask;
+#else
+  return std::memcmp(line, text, static_cast<std::size_t>(std::bit_width(mask))) == 0;
+#endif
+}
+
+}  // namespace
+
+SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search search)
+    : vectors_(search == Search::Fastest && AvailableVectors()) {
+  if (texts.size() > kMostTexts) throw std::invalid_argument("too many texts for a substring set");
+  std::array<std::size_t, kMostTexts> bucketOf{};
+  std::array<std::size_t, kBuckets> fragments{};  // how many fragments each bucket has
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::string_view text = texts[k];
+    if (text.size() < kFragment || text.size() > kLongestText) {
+      throw std::invalid_argument("a text of a substring set is too short or too long");
+    }
+    text.copy(texts_[k].data(), text.size());
+    lengths_[k] = static_cast<std::uint8_t>(text.size());
+    lengthMasks_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
+    fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
+    std::string_view fragment = text.substr(fragmentAt_[k], kFragment);
+    // A fragment that another text has too shares its bucket; any other goes to the
+    // bucket with the fewest, and of those to the one whose nibble tables it adds
+    // the fewest bits to, so that few more positions get through.
+    std::size_t chosen = kBuckets;
+    for (std::size_t j = 0; j < k && chosen == kBuckets; ++j) {
+      if (texts[j].substr(fragmentAt_[j], kFragment) == fragment) chosen = bucketOf[j];
+    }
+    for (std::size_t bucket = 0; chosen == kBuckets || bucket < kBuckets; ++bucket) {
+      if (chosen == kBuckets) {
+        chosen = bucket;
+      } else if (fragments[bucket] < fragments[chosen] ||
+                 (fragments[bucket] == fragments[chosen] &&
+                  AddedNibbles(fragment, bucket) < AddedNibbles(fragment, chosen))) {
+        chosen = bucket;
+      }
+    }
+    bucketOf[k] = chosen;
+    ++fragments[chosen];
+    AddFragment(k, chosen);
+  }
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    for (std::size_t buckets = 0; buckets < bucketTexts_.size(); ++buckets) {
+      if (buckets >> bucketOf[k] & 1u) bucketTexts_[buckets] |= std::uint32_t{1} << k;
+    }
+  }
+}
+
+std::size_t SubstringSet::AddedNibbles(std::string_view fragment, std::size_t bucket) const {
+  std::size_t added = 0;
+  auto bit = static_cast<std::uint8_t>(1u << bucket);
+  for (std::size_t i = 0; i < kFragment; ++i) {
+    auto c = static_cast<std::uint8_t>(fragment[i]);
+    added += (lowBuckets_[i][c & 15u] & bit) == 0;
+    added += (highBuckets_[i][c >> 4] & bit) == 0;
+  }
+  return added;
+}
+
+void SubstringSet::AddFragment(std::size_t text, std::size_t bucket) {
+  auto bit = static_cast<std::uint8_t>(1u << bucket);
+  for (std::size_t i = 0; i < kFragment; ++i) {
+    auto c = static_cast<std::uint8_t>(texts_[text][fragmentAt_[text] + i]);
+    byteBuckets_[i][c] |= bit;
+    lowBuckets_[i][c & 15u] |= bit;
+    highBuckets_[i][c >> 4] |= bit;
+  }
+}
+
+std::uint32_t SubstringSet::Find(std::string_view line) const {
+  if (line.size() < kFragment) return 0;
+  // A copy with room after it, on the stack when the line is short, as the log's
+  // lines are.
+  constexpr std::size_t kOnStack = 256;
+  alignas(32) char stackBytes[kOnStack + kReadPast] = {};
+  std::uint64_t stackBits[kOnStack / kWordBits + 2];
+  std::unique_ptr<char[]> heapBytes;
+  std::unique_ptr<std::uint64_t[]> heapBits;
+  char* bytes = stackBytes;
+  std::uint64_t* bits = stackBits;
+  if (line.size() > kOnStack) {
+    heapBytes = std::make_unique<char[]>(line.size() + kReadPast);
+    heapBits = std::make_unique<std::uint64_t[]>(line.size() / kWordBits + 2);
+    bytes = heapBytes.get();
+    bits = heapBits.get();
+  }
+  line.copy(bytes, line.size());
+  MarkCandidates(bytes, line.size(), bits);
+  return FindMarked(std::string_view(bytes, line.size()), bits, 0);
+}
+
+void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const {
+  std::size_t words = size / kWordBits + 1;
+  if (vectors_) {
+    MarkWithVectors(bytes, words, bits);
+  } else {
+    MarkWithBytes(bytes, words, bits);
+  }
+  bits[words - 1] &= (std::uint64_t{1} << (size % kWordBits)) - 1;
+  bits[words] = 0;
+}
+
+std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const {
+  std::size_t positions = line.size() >= kFragment ? line.size() - kFragment + 1 : 0;
+  std::uint32_t found = 0;
+  for (std::size_t done = 0; done < positions; done += kWordBits) {
+    std::size_t word = (first + done) / kWordBits;
+    std::size_t shift = (first + done) % kWordBits;
+    std::uint64_t marked = (bits[word] >> shift) | ((bits[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (positions - done < kWordBits) marked &= (std::uint64_t{1} << (positions - done)) - 1;
+    for (; marked != 0; marked &= marked - 1) {
+      found |= Confirm(line, done + static_cast<std::size_t>(std::countr_zero(marked)));
+    }
+  }
+  return found;
+}
+
+std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const {
+  const auto* fragment = reinterpret_cast<const std::uint8_t*>(line.data() + at);
+  std::uint32_t found = 0;
+  auto buckets = byteBuckets_[0][fragment[0]] & byteBuckets_[1][fragment[1]] & byteBuckets_[2][fragment[2]];
+  for (std::uint32_t texts = bucketTexts_[buckets]; texts != 0; texts &= texts - 1) {
+    auto k = static_cast<std::size_t>(std::countr_zero(texts));
+    std::size_t start = at - fragmentAt_[k];
+    if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
+      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengthMasks_[k])} << k;
+    }
+  }
+  return found;
+}
+
+void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const {
+  const auto* at = reinterpret_cast<const std::uint8_t*>(bytes);
+  for (std::size_t word = 0; word < words; ++word, at += kWordBits) {
+    std::uint64_t marked = 0;
+    for (std::size_t i = 0; i < kWordBits; ++i) {
+      bool buckets = (byteBuckets_[0][at[i]] & byteBuckets_[1][at[i + 1]] & byteBuckets_[2][at[i + 2]]) != 0;
+      marked |= std::uint64_t{buckets} << i;
+    }
+    bits[word] = marked;
+  }
+}
+
+#if KORVALT_X86
+
+namespace {
+
+// The positions among the 32 from at where some fragment may start, as bits.
+[[gnu::target("avx2")]] inline std::uint32_t PassHits(const char* at, const __m256i (&low)[3],
+                                                      const __m256i (&high)[3]) {
+  const __m256i nibble = _mm256_set1_epi8(0x0f);
+  __m256i buckets = _mm256_set1_epi8(-1);
+  for (int i = 0; i < 3; ++i) {
+    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
+    __m256i lows = _mm256_shuffle_epi8(low[i], _mm256_and_si256(bytes, nibble));
+    __m256i highs = _mm256_shuffle_epi8(high[i], _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+    buckets = _mm256_and_si256(buckets, _mm256_and_si256(lows, highs));
+  }
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256())));
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words,
+                                                           std::uint64_t* bits) const {
+  __m256i low[3];
+  __m256i high[3];
+  for (int i = 0; i < 3; ++i) {
+    low[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lowBuckets_[i].data())));
+    high[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(highBuckets_[i].data())));
+  }
+  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    bits[word] = PassHits(bytes, low, high) | std::uint64_t{PassHits(bytes + 32, low, high)} << 32;
+  }
+}
+
+#else
+
+void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const {
+  MarkWithBytes(bytes, words, bits);
+}
+
+#endif
+
+}  // namespace korvalt

@@ -1,0 +1,68 @@
+// Which texts of a fixed set occur in a line: the marker search of the log scanner,
+// made for the few instructions a byte that a huge log allows. Each text is looked
+// for through one three-byte fragment of it. A first pass over a whole buffer marks,
+// in a bitmap, the positions where some fragment may start: with AVX2, 32 positions
+// at once through nibble tables, which let a few more positions through; without
+// it, one position at a time through exact byte tables. Only the marked positions
+// of a line are then compared with the texts. Both passes give the same answer.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace korvalt {
+
+class SubstringSet {
+ public:
+  static constexpr std::size_t kMostTexts = 32;
+  static constexpr std::size_t kFragment = 3;     // the shortest text
+  static constexpr std::size_t kLongestText = 32;
+  // How many bytes after the end of what MarkCandidates and FindMarked look at must
+  // be readable (their values do not matter).
+  static constexpr std::size_t kReadPast = 80;
+
+  // Fastest takes AVX2 where the processor has it; ByteTables is the pass of
+  // machines without it, chosen by tests to check it everywhere.
+  enum class Search { Fastest, ByteTables };
+
+  // At most kMostTexts texts of kFragment to kLongestText bytes each.
+  explicit SubstringSet(std::span<const std::string_view> texts, Search search = Search::Fastest);
+
+  // Bit k is set when texts[k] occurs in line.
+  std::uint32_t Find(std::string_view line) const;
+
+  // The two steps of Find over a buffer that holds many lines. MarkCandidates sets,
+  // in bits (one word for each 64 bytes, and one word more), bit i for each position
+  // i of bytes[0, size) where a text may start, and clears the others.
+  void MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const;
+  // The texts in line, whose first byte is at position first of the marked buffer.
+  std::uint32_t FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const;
+
+ private:
+  static constexpr std::size_t kBuckets = 8;
+  using Table = std::array<std::uint8_t, 256>;
+  using NibbleTable = std::array<std::uint8_t, 16>;
+
+  void MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const;
+  void MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
+  // The texts whose fragment starts at position at of line.
+  std::uint32_t Confirm(std::string_view line, std::size_t at) const;
+  // How many nibble bits the fragment would add to the bucket's tables.
+  std::size_t AddedNibbles(std::string_view fragment, std::size_t bucket) const;
+  void AddFragment(std::size_t text, std::size_t bucket);
+
+  alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
+  std::array<std::uint32_t, kMostTexts> lengthMasks_{};  // bit i for each byte i of the text
+  std::array<std::uint8_t, kMostTexts> lengths_{};
+  std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
+  std::array<std::uint32_t, 256> bucketTexts_{};         // the texts of each set of buckets
+  std::array<Table, kFragment> byteBuckets_{};           // [i][c]: buckets whose fragment has c at i
+  alignas(16) std::array<NibbleTable, kFragment> lowBuckets_{};   // the same by low nibble
+  alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // and by high nibble
+  bool vectors_ = false;
+};
+
+}  // namespace korvalt
