@@ -20,6 +20,9 @@ namespace {
 
 constexpr std::uint64_t kPartBytes = 128 * 1024;
 constexpr unsigned kMostReaders = 8;
+// Parts held besides the one each reader fills: filled parts waiting for the
+// scanner, so that readers seldom wait when the scanner's thread is not running.
+constexpr unsigned kSpareParts = 4;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // The shared log read from an offset on, for the TextReader of one part.
@@ -77,8 +80,8 @@ struct alignas(64) Part {
 constexpr std::size_t kLinesInTurn = 4096;
 
 unsigned ReaderThreads() {
-  unsigned cores = std::thread::hardware_concurrency();
-  return std::clamp(cores > 1 ? cores - 1 : 1u, 1u, kMostReaders);
+  unsigned cores = UsableProcessors();
+  return std::clamp(cores, 1u, kMostReaders);
 }
 
 }  // namespace
@@ -198,7 +201,7 @@ MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
   unsigned readers = ReaderThreads();
   unsigned started = 0;
   if (s.PartCount > 1) {
-    s.Parts = std::vector<Part>(readers + 1);
+    s.Parts = std::vector<Part>(readers + kSpareParts);
     for (std::size_t i = 0; i < s.Parts.size(); ++i) s.Parts[i].Expected = i;
     for (; started < readers; ++started) {
       std::lock_guard<std::mutex> hold(s.Lock);  // a reader cannot end before it is counted

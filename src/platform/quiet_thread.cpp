@@ -1,5 +1,6 @@
 #include "platform/quiet_thread.h"
 
+#include <sched.h>
 #include <signal.h>
 
 namespace korvalt {
@@ -17,6 +18,13 @@ std::thread StartQuietThread(std::function<void()> body) {
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     throw;
   }
+}
+
+unsigned UsableProcessors() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
+  unsigned online = std::thread::hardware_concurrency();
+  return online > 0 ? online : 1;
 }
 
 }  // namespace korvalt

@@ -12,4 +12,8 @@ namespace korvalt {
 // as std::thread does, when no thread can be had.
 std::thread StartQuietThread(std::function<void()> body);
 
+// How many processors this process may run on (its affinity, as taskset or a
+// container's CPU set leave it), at least 1.
+unsigned UsableProcessors();
+
 }  // namespace korvalt

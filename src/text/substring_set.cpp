@@ -201,17 +201,30 @@ void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint
 
 namespace {
 
-// The positions among the 32 from at where some fragment may start, as bits.
-[[gnu::target("avx2")]] inline std::uint32_t PassHits(const char* at, const __m256i (&low)[3],
-                                                      const __m256i (&high)[3]) {
+// A 16-byte table in both halves of a vector, as the byte shuffle takes it.
+[[gnu::target("avx2")]] inline __m256i Broadcast(const std::uint8_t* table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The nibble tables of the three fragment bytes, kept in registers.
+struct NibbleVectors {
+  __m256i Low0, Low1, Low2, High0, High1, High2;
+};
+
+// For each of the 32 bytes at: the buckets whose fragment may have it there.
+[[gnu::target("avx2")]] inline __m256i ByteBuckets(const char* at, __m256i low, __m256i high) {
   const __m256i nibble = _mm256_set1_epi8(0x0f);
-  __m256i buckets = _mm256_set1_epi8(-1);
-  for (int i = 0; i < 3; ++i) {
-    __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + i));
-    __m256i lows = _mm256_shuffle_epi8(low[i], _mm256_and_si256(bytes, nibble));
-    __m256i highs = _mm256_shuffle_epi8(high[i], _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-    buckets = _mm256_and_si256(buckets, _mm256_and_si256(lows, highs));
-  }
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
+  __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+  return _mm256_and_si256(lows, highs);
+}
+
+// The positions among the 32 from at where some fragment may start, as bits.
+[[gnu::target("avx2")]] inline std::uint32_t PassHits(const char* at, const NibbleVectors& tables) {
+  __m256i buckets = _mm256_and_si256(
+      _mm256_and_si256(ByteBuckets(at, tables.Low0, tables.High0), ByteBuckets(at + 1, tables.Low1, tables.High1)),
+      ByteBuckets(at + 2, tables.Low2, tables.High2));
   return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256())));
 }
 
@@ -219,14 +232,11 @@ namespace {
 
 [[gnu::target("avx2")]] void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words,
                                                            std::uint64_t* bits) const {
-  __m256i low[3];
-  __m256i high[3];
-  for (int i = 0; i < 3; ++i) {
-    low[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(lowBuckets_[i].data())));
-    high[i] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(highBuckets_[i].data())));
-  }
+  const NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
+                             Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),
+                             Broadcast(highBuckets_[1].data()), Broadcast(highBuckets_[2].data())};
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    bits[word] = PassHits(bytes, low, high) | std::uint64_t{PassHits(bytes + 32, low, high)} << 32;
+    bits[word] = PassHits(bytes, tables) | std::uint64_t{PassHits(bytes + 32, tables)} << 32;
   }
 }
 
