@@ -97,11 +97,11 @@ bool IsSeparatorLine(std::string_view line) {
   constexpr std::size_t kRun = 20;
   for (std::size_t probe = kRun - 1; probe < line.size(); probe += kRun) {
     if (line[probe] != '-') continue;
-    std::size_t first = probe;
+    std::size_t first = probe;  // the run is followed only as far as 20 of it
     std::size_t last = probe;
-    while (first > 0 && line[first - 1] == '-') --first;
-    while (last + 1 < line.size() && line[last + 1] == '-') ++last;
-    if (last - first + 1 >= kRun) return true;
+    while (first > probe + 1 - kRun && line[first - 1] == '-') --first;
+    while (last + 1 - first < kRun && last + 1 < line.size() && line[last + 1] == '-') ++last;
+    if (last + 1 - first >= kRun) return true;
   }
   return false;
 }

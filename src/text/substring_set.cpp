@@ -95,11 +95,6 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search searc
     ++fragments[chosen];
     AddFragment(k, chosen);
   }
-  for (std::size_t k = 0; k < texts.size(); ++k) {
-    for (std::size_t buckets = 0; buckets < bucketTexts_.size(); ++buckets) {
-      if (buckets >> bucketOf[k] & 1u) bucketTexts_[buckets] |= std::uint32_t{1} << k;
-    }
-  }
 }
 
 std::size_t SubstringSet::AddedNibbles(std::string_view fragment, std::size_t bucket) const {
@@ -117,7 +112,7 @@ void SubstringSet::AddFragment(std::size_t text, std::size_t bucket) {
   auto bit = static_cast<std::uint8_t>(1u << bucket);
   for (std::size_t i = 0; i < kFragment; ++i) {
     auto c = static_cast<std::uint8_t>(texts_[text][fragmentAt_[text] + i]);
-    byteBuckets_[i][c] |= bit;
+    fragmentTexts_[i][c] |= std::uint32_t{1} << text;
     lowBuckets_[i][c & 15u] |= bit;
     highBuckets_[i][c >> 4] |= bit;
   }
@@ -174,8 +169,8 @@ std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_
 std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const {
   const auto* fragment = reinterpret_cast<const std::uint8_t*>(line.data() + at);
   std::uint32_t found = 0;
-  auto buckets = byteBuckets_[0][fragment[0]] & byteBuckets_[1][fragment[1]] & byteBuckets_[2][fragment[2]];
-  for (std::uint32_t texts = bucketTexts_[buckets]; texts != 0; texts &= texts - 1) {
+  std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
+  for (; texts != 0; texts &= texts - 1) {
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
     if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
@@ -190,8 +185,8 @@ void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint
   for (std::size_t word = 0; word < words; ++word, at += kWordBits) {
     std::uint64_t marked = 0;
     for (std::size_t i = 0; i < kWordBits; ++i) {
-      bool buckets = (byteBuckets_[0][at[i]] & byteBuckets_[1][at[i + 1]] & byteBuckets_[2][at[i + 2]]) != 0;
-      marked |= std::uint64_t{buckets} << i;
+      bool texts = (fragmentTexts_[0][at[i]] & fragmentTexts_[1][at[i + 1]] & fragmentTexts_[2][at[i + 2]]) != 0;
+      marked |= std::uint64_t{texts} << i;
     }
     bits[word] = marked;
   }

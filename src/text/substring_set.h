@@ -43,12 +43,12 @@ class SubstringSet {
 
  private:
   static constexpr std::size_t kBuckets = 8;
-  using Table = std::array<std::uint8_t, 256>;
+  using TextTable = std::array<std::uint32_t, 256>;
   using NibbleTable = std::array<std::uint8_t, 16>;
 
   void MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const;
   void MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  // The texts whose fragment starts at position at of line.
+  // The texts found at position at of line, where their fragment would start.
   std::uint32_t Confirm(std::string_view line, std::size_t at) const;
   // How many nibble bits the fragment would add to the bucket's tables.
   std::size_t AddedNibbles(std::string_view fragment, std::size_t bucket) const;
@@ -58,10 +58,9 @@ class SubstringSet {
   std::array<std::uint32_t, kMostTexts> lengthMasks_{};  // bit i for each byte i of the text
   std::array<std::uint8_t, kMostTexts> lengths_{};
   std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
-  std::array<std::uint32_t, 256> bucketTexts_{};         // the texts of each set of buckets
-  std::array<Table, kFragment> byteBuckets_{};           // [i][c]: buckets whose fragment has c at i
-  alignas(16) std::array<NibbleTable, kFragment> lowBuckets_{};   // the same by low nibble
-  alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // and by high nibble
+  std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i
+  alignas(16) std::array<NibbleTable, kFragment> lowBuckets_{};   // [i][n]: buckets whose fragment has
+  alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // n as low or high nibble at i
   bool vectors_ = false;
 };
 

@@ -204,6 +204,8 @@ TEST(LogScanner, SeparatorNeedsTwentyDashesInARow) {
       {std::string(10, '-') + " " + std::string(10, '-'), false},
       {std::string(58, ' ') + std::string(20, '-'), true},
       {std::string(39, '-') + "+" + std::string(19, '-'), true},
+      {std::string(10, ' ') + std::string(20, '-'), true},  // a run on both sides of a probed byte
+      {" " + std::string(19, '-') + " " + std::string(19, '-'), false},
   };
   for (const auto& [line, isSeparator] : cases) {
     SCOPED_TRACE(line);
