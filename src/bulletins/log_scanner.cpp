@@ -32,6 +32,7 @@ enum Marker : std::uint8_t {
   DroppingCarrier,
   ExceededTime,
   NoActivity,
+  Separator,  // 20 "-" in a row
   MarkerCount
 };
 
@@ -39,7 +40,7 @@ constexpr std::array<std::string_view, MarkerCount> kMarkerTexts = {
     "Schedule Event", "New user", "Tomcat",      "upload",           "successful",
     "UNSUCCESSFUL",   "download", "Paged sysop", "DOOR #",           "downloaded",
     "UPLOADED",       "line message left",       "Signed off NORMALLY", "DROPPING CARRIER",
-    "EXCEEDED their Time",       "for NO ACTIVITY."};
+    "EXCEEDED their Time",       "for NO ACTIVITY.",   "--------------------"};
 
 using MarkerMask = std::uint32_t;
 
@@ -89,22 +90,6 @@ void Increment(Counter& counter) {
 }
 
 // ---- The log format ---------------------------------------------------------------
-
-// 20 "-" in a row anywhere. Such a run covers exactly one index that is 19
-// modulo 20, so only those bytes are looked at first. (Not a text of the marker
-// search: a run of one character would match at each of its positions.)
-bool IsSeparatorLine(std::string_view line) {
-  constexpr std::size_t kRun = 20;
-  for (std::size_t probe = kRun - 1; probe < line.size(); probe += kRun) {
-    if (line[probe] != '-') continue;
-    std::size_t first = probe;  // the run is followed only as far as 20 of it
-    std::size_t last = probe;
-    while (first > probe + 1 - kRun && line[first - 1] == '-') --first;
-    while (last + 1 - first < kRun && last + 1 < line.size() && line[last + 1] == '-') ++last;
-    if (last + 1 - first >= kRun) return true;
-  }
-  return false;
-}
 
 // A two-character part of the date: leading blanks, an optional sign, digits; 0
 // when it is anything else.
@@ -279,12 +264,12 @@ void BeginNode(LogScanner& scanner) {
   scanner.Totals = NodeTotals{};
 }
 
-LineMarks MarkLine(std::string_view line) { return MarkLine(line, kMarkers.Find(line)); }
+LineMarks MarkLine(std::string_view line) { return MarksOf(kMarkers.Find(line)); }
 
 const SubstringSet& LogMarkers() { return kMarkers; }
 
-LineMarks MarkLine(std::string_view line, std::uint32_t markers) {
-  return LineMarks{IsSeparatorLine(line), EventOf(markers)};
+LineMarks MarksOf(std::uint32_t markers) {
+  return LineMarks{(markers & Bit(Separator)) != 0, EventOf(markers & ~Bit(Separator))};
 }
 
 bool OnlyCounts(LineEvent event) { return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0; }

@@ -114,10 +114,11 @@ struct DateLineFacts {
 
 void BeginNode(LogScanner& scanner);
 LineMarks MarkLine(std::string_view line);
-// The texts the event tests look for, for a TextReader to find in each line; and
-// MarkLine given what it found there (bit k: text k).
+// The texts the event tests look for (the separator's among them), for a
+// TextReader to find in each line; and the marks of a line in which LogMarkers
+// found markers (bit k: text k), as MarkLine gives them.
 const SubstringSet& LogMarkers();
-LineMarks MarkLine(std::string_view line, std::uint32_t markers);
+LineMarks MarksOf(std::uint32_t markers);
 // Whether a line with this event, inside a call, does no more than add one to its
 // event's count: it neither opens nor closes a call, nor changes the call's name
 // or mark.

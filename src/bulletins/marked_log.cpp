@@ -77,7 +77,7 @@ struct alignas(64) Part {
   std::exception_ptr Error;          // reading failed after this part's lines
 };
 
-constexpr std::size_t kLinesInTurn = 4096;
+constexpr std::uint64_t kBytesInTurn = 128 * 1024;
 
 unsigned ReaderThreads() {
   unsigned cores = UsableProcessors();
@@ -98,6 +98,7 @@ struct MarkedLog::State {
   std::unique_ptr<TextReader> InTurn;  // a log that is read in turn, on the scanner's thread
   MarkedLines InTurnLines;
   std::exception_ptr InTurnError;
+  bool InTurnEnded = false;
   std::vector<Part> Parts;             // part n is held by Parts[n % Parts.size()]
   // What the threads change under the lock, on cache lines apart from the fields
   // above, which the scanner reads for every line.
@@ -153,15 +154,8 @@ struct MarkedLog::State {
       part.Last = first == kEnded;
       if (part.Last || first >= end) return;
       TextReader reader(std::make_unique<PartFile>(*Log, first), &LogMarkers());
-      std::string_view line;
-      std::uint32_t markers = 0;
-      while (first + reader.NextLineOffset() < end) {
-        if (!reader.ReadLine(line, MaxLineLength, markers)) {
-          part.Last = true;
-          break;
-        }
-        part.Lines.Add(line, markers);
-      }
+      std::uint64_t until = end == kNone ? kNone : end - first;
+      part.Last = !reader.VisitLines(MaxLineLength, until, part.Lines);
     } catch (...) {
       part.Error = std::current_exception();
       part.Last = true;
@@ -222,19 +216,17 @@ bool MarkedLog::NextLines(const MarkedLines*& lines) {
   State& s = *state_;
   if (s.InTurn) {
     if (s.InTurnError) std::rethrow_exception(std::exchange(s.InTurnError, nullptr));
+    if (s.InTurnEnded) return false;
     s.InTurnLines.Clear();
-    std::string_view line;
-    std::uint32_t markers = 0;
     try {
-      while (s.InTurnLines.LineCount < kLinesInTurn && s.InTurn->ReadLine(line, s.MaxLineLength, markers)) {
-        s.InTurnLines.Add(line, markers);
-      }
+      std::uint64_t until = s.InTurn->NextLineOffset() + kBytesInTurn;
+      s.InTurnEnded = !s.InTurn->VisitLines(s.MaxLineLength, until, s.InTurnLines);
     } catch (...) {
-      if (s.InTurnLines.LineCount == 0) throw;
       s.InTurnError = std::current_exception();  // raised after these lines
+      s.InTurnEnded = true;
     }
     lines = &s.InTurnLines;
-    return s.InTurnLines.LineCount > 0;
+    return true;
   }
   State::Place& place = s.Scanner;
   if (place.Held != nullptr) {
@@ -256,17 +248,15 @@ void MarkedLines::Clear() {
   Steps.clear();
   Dates.clear();
   Rest = {};
-  LineCount = 0;
   NextMayBeDateLine = true;
 }
 
-void MarkedLines::Add(std::string_view line, std::uint32_t markers) {
-  LineMarks marks = MarkLine(line, markers);
+bool MarkedLines::Visit(std::string_view line, std::uint32_t markers) {
+  LineMarks marks = MarksOf(markers);
   bool mayBeDateLine = std::exchange(NextMayBeDateLine, marks.Separator);
-  ++LineCount;
   if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
     ++Rest[static_cast<std::size_t>(marks.Event)];
-    return;
+    return false;
   }
   MarkedStep& step = Steps.emplace_back();
   step.CountedBefore = std::exchange(Rest, EventCounts{});
@@ -274,6 +264,7 @@ void MarkedLines::Add(std::string_view line, std::uint32_t markers) {
   step.Time = SignOffTime(line);
   step.HasDate = mayBeDateLine;
   if (mayBeDateLine) Dates.push_back(ReadDateLine(line));
+  return marks.Separator;
 }
 
 void MarkedLog::Close() {

@@ -33,16 +33,17 @@ struct MarkedStep {
   bool HasDate = false;  // the next of Dates is what this line gives read as a date line
 };
 
-struct MarkedLines {
+struct MarkedLines final : LineVisitor {
   std::vector<MarkedStep> Steps;
   std::vector<DateLineFacts> Dates;
   EventCounts Rest{};
-  std::size_t LineCount = 0;
   bool NextMayBeDateLine = true;
 
   void Clear();
-  // The next line, and what LogMarkers found in it.
-  void Add(std::string_view line, std::uint32_t markers);
+  // The next line, and what LogMarkers found in it; true when the line after it
+  // may be a date line. A line in which LogMarkers finds nothing may be left out,
+  // unless it may be a date line: it only counts as no event.
+  bool Visit(std::string_view line, std::uint32_t markers) override;
 };
 
 class MarkedLog {

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -58,31 +59,39 @@ constexpr std::size_t kReadPast = kWordBits + SubstringSet::kReadPast;
 struct TextReader::State {
   std::unique_ptr<InputFile> File;
   const SubstringSet* Texts = nullptr;
-  std::unique_ptr<char[]> Buffer{new char[kReadBufferSize + kReadPast]};
+  // A NUL before the bytes, as the texts' pass wants it.
+  std::unique_ptr<char[]> Storage{new char[1 + kReadBufferSize + kReadPast]};
+  char* Buffer = Storage.get() + 1;
   std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]};
   std::unique_ptr<std::uint64_t[]> Candidates;
   std::uint64_t BufferOffset = 0;  // where Buffer[0] lies in the file
   std::size_t Position = 0;
   std::size_t End = 0;
+  std::size_t TextEnd = 0;  // the first Ctrl-Z of the buffer, or End
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
   std::string Carry;
 
-  State() { MarkStops(); }
+  State() {
+    Storage[0] = '\0';
+    MarkStops();
+  }
 
   bool Refill() {
     BufferOffset += End;
     Position = 0;
-    End = File->Read(Buffer.get(), kReadBufferSize);
+    End = File->Read(Buffer, kReadBufferSize);
     MarkStops();
-    if (Texts != nullptr) Texts->MarkCandidates(Buffer.get(), End, Candidates.get());
+    if (Texts != nullptr) Texts->MarkCandidates(Buffer, End, Candidates.get());
+    const void* endOfText = std::memchr(Buffer, kEndOfText, End);
+    TextEnd = endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
     return End > 0;
   }
 
   void MarkStops() {
-    std::memset(Buffer.get() + End, 0, kReadPast);
+    std::memset(Buffer + End, 0, kReadPast);
     std::size_t last = End / kWordBits;
-    for (std::size_t word = 0; word <= last; ++word) Stops[word] = LineStopBits(Buffer.get() + word * kWordBits);
+    for (std::size_t word = 0; word <= last; ++word) Stops[word] = LineStopBits(Buffer + word * kWordBits);
     std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
     Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
   }
@@ -133,9 +142,55 @@ struct TextReader::State {
     if (SkipLineFeed) return false;
     std::size_t stop = NextStop();
     if (stop == End || Buffer[stop] == kEndOfText) return false;
-    line = std::string_view(Buffer.get() + Position, stop - Position).substr(0, maxLength);
+    line = std::string_view(Buffer + Position, stop - Position).substr(0, maxLength);
     PassLineEnd(stop);
     return true;
+  }
+
+  // The next line and what the texts find in it.
+  bool ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
+    std::size_t start = Position;
+    if (ReadLineInBuffer(line, maxLength)) {
+      found = Texts->FindMarked(line, Candidates.get(), start);
+      return true;
+    }
+    if (!ReadLineAcrossRefills(line, maxLength)) return false;
+    found = Texts->Find(line);
+    return true;
+  }
+
+  // Moves to the next line of the buffer in which a text may stand, passing over
+  // those before it: to the start of the line that holds the next candidate, or
+  // the first Ctrl-Z, or else the end of the buffer (so the line that crosses it
+  // is read in full).
+  void PassLinesWithoutTexts() {
+    if (SkipLineFeed || Finished) return;
+    std::size_t target = std::min(NextCandidate(), TextEnd);
+    std::size_t start = LineStartBefore(target);
+    if (start == Position) return;
+    Position = start;
+    if (Position == End && Buffer[Position - 1] == '\r') SkipLineFeed = true;  // its LF may come next
+  }
+
+  // The first candidate at or after Position, or End.
+  std::size_t NextCandidate() const {
+    std::size_t word = Position / kWordBits;
+    std::size_t last = End / kWordBits;
+    std::uint64_t bits = Candidates[word] & (~std::uint64_t{0} << (Position % kWordBits));
+    while (bits == 0 && word < last) bits = Candidates[++word];
+    return bits == 0 ? End : std::min(End, word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits)));
+  }
+
+  // Just after the last line stop before at, not before Position.
+  std::size_t LineStartBefore(std::size_t at) const {
+    if (at <= Position) return Position;
+    std::size_t word = (at - 1) / kWordBits;
+    std::size_t first = Position / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (at - 1) % kWordBits));
+    while (bits == 0 && word > first) bits = Stops[--word];
+    if (bits == 0) return Position;
+    std::size_t stop = word * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(bits));
+    return stop < Position ? Position : stop + 1;
   }
 
   // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
@@ -157,7 +212,7 @@ struct TextReader::State {
         }
       }
       std::size_t stop = NextStop();
-      std::string_view part(Buffer.get() + Position, stop - Position);
+      std::string_view part(Buffer + Position, stop - Position);
       if (part.size() > 0) started = true;
       if (stop == End) {
         KeepInCarry(part, maxLength);
@@ -195,16 +250,16 @@ bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
   return s.ReadLineInBuffer(line, maxLength) || s.ReadLineAcrossRefills(line, maxLength);
 }
 
-bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
+bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor) {
   State& s = *state_;
-  std::size_t start = s.Position;
-  if (s.ReadLineInBuffer(line, maxLength)) {
-    found = s.Texts->FindMarked(line, s.Candidates.get(), start);
-    return true;
+  std::string_view line;
+  std::uint32_t found = 0;
+  for (bool wanted = true;; ) {
+    if (!wanted) s.PassLinesWithoutTexts();
+    if (NextLineOffset() >= until) return true;
+    if (!s.ReadFoundLine(line, maxLength, found)) return false;
+    wanted = visitor.Visit(line, found);
   }
-  if (!s.ReadLineAcrossRefills(line, maxLength)) return false;
-  found = s.Texts->Find(line);
-  return true;
 }
 
 std::uint64_t TextReader::NextLineOffset() {

@@ -53,10 +53,19 @@ class FileSystem {
   virtual std::string EnvValue(std::string_view name) = 0;
 };
 
+// What TextReader::VisitLines hands lines to.
+class LineVisitor {
+ public:
+  virtual ~LineVisitor() = default;
+  // A line and what the texts' Find gives for it; true when the line after it must
+  // be handed over too, whatever it holds.
+  virtual bool Visit(std::string_view line, std::uint32_t found) = 0;
+};
+
 // Reads a text file line by line with a large buffer, never the whole file: a line
 // ends at LF, CR LF or a lone CR; Ctrl-Z (26) ends the text; bytes are taken as
-// they are. Given a set of texts, it also finds which of them each line holds, in
-// one pass over each buffer.
+// they are. Given a set of texts (none holding a CR or LF), it also finds which of
+// them each line holds, in one pass over each buffer.
 class TextReader {
  public:
   explicit TextReader(std::unique_ptr<InputFile> file, const SubstringSet* texts = nullptr);
@@ -67,9 +76,13 @@ class TextReader {
   // The next line, cut to its first maxLength bytes (the rest of it is skipped).
   // The view stays valid until the next call. False at the end of the text.
   bool ReadLine(std::string_view& line, std::size_t maxLength);
-  // The same, with found set to what the texts' Find gives for the (cut) line; for a
-  // reader made with texts.
-  bool ReadLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found);
+  // For a reader made with texts: hands the lines from the next on to visitor, each
+  // cut as ReadLine cuts it, but passes over the lines in which none of the texts
+  // can stand (most of a log's lines, in a few instructions), unless the visitor
+  // asked for the line. The first line is always handed over. Stops before the
+  // first line that starts at offset until or later (true), or at the end of the
+  // text (false).
+  bool VisitLines(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor);
   // How many bytes of the file the lines read so far took, line ends included: where
   // the next line starts. A CR LF that a refill split is settled first.
   std::uint64_t NextLineOffset();

@@ -35,6 +35,9 @@ std::size_t RarestFragment(std::string_view text) {
   return best;
 }
 
+// A text of one byte repeated.
+bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == std::string_view::npos; }
+
 bool AvailableVectors() {
 #if KORVALT_X86
   return __builtin_cpu_supports("avx2");
@@ -63,8 +66,6 @@ bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
 SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search search)
     : vectors_(search == Search::Fastest && AvailableVectors()) {
   if (texts.size() > kMostTexts) throw std::invalid_argument("too many texts for a substring set");
-  std::array<std::size_t, kMostTexts> bucketOf{};
-  std::array<std::size_t, kBuckets> fragments{};  // how many fragments each bucket has
   for (std::size_t k = 0; k < texts.size(); ++k) {
     std::string_view text = texts[k];
     if (text.size() < kFragment || text.size() > kLongestText) {
@@ -74,26 +75,47 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search searc
     lengths_[k] = static_cast<std::uint8_t>(text.size());
     lengthMasks_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
     fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
-    std::string_view fragment = text.substr(fragmentAt_[k], kFragment);
-    // A fragment that another text has too shares its bucket; any other goes to the
-    // bucket with the fewest, and of those to the one whose nibble tables it adds
-    // the fewest bits to, so that few more positions get through.
-    std::size_t chosen = kBuckets;
-    for (std::size_t j = 0; j < k && chosen == kBuckets; ++j) {
-      if (texts[j].substr(fragmentAt_[j], kFragment) == fragment) chosen = bucketOf[j];
-    }
-    for (std::size_t bucket = 0; chosen == kBuckets || bucket < kBuckets; ++bucket) {
-      if (chosen == kBuckets) {
-        chosen = bucket;
-      } else if (fragments[bucket] < fragments[chosen] ||
-                 (fragments[bucket] == fragments[chosen] &&
-                  AddedNibbles(fragment, bucket) < AddedNibbles(fragment, chosen))) {
-        chosen = bucket;
+  }
+  // Runs first, each byte in a bucket of its own; then the other fragments. A
+  // fragment that another text has too shares its bucket; any other goes to the
+  // bucket with the fewest, and of those to the one whose nibble tables it adds the
+  // fewest bits to, so that few more positions get through.
+  constexpr std::size_t kNone = kBuckets;
+  std::array<std::size_t, kMostTexts> bucketOf;
+  bucketOf.fill(kNone);
+  std::array<std::size_t, kBuckets> fragments{};  // how many fragments each bucket has
+  auto fragmentOf = [&](std::size_t k) { return texts[k].substr(fragmentAt_[k], kFragment); };
+  for (bool runs : {true, false}) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (IsRun(texts[k]) != runs) continue;
+      std::size_t chosen = kNone;
+      for (std::size_t j = 0; j < texts.size() && chosen == kNone; ++j) {
+        if (bucketOf[j] != kNone && IsRun(texts[j]) == runs && fragmentOf(j) == fragmentOf(k)) chosen = bucketOf[j];
+      }
+      for (std::size_t bucket = 0; chosen == kNone && bucket + 1 < kBuckets; ++bucket) {  // one left for the rest
+        if (runs && fragments[bucket] == 0) chosen = bucket;
+      }
+      if (runs && chosen == kNone) throw std::invalid_argument("too many runs for a substring set");
+      if (chosen == kNone) {
+        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+          if (runBuckets_ >> bucket & 1u) continue;
+          if (chosen == kNone || fragments[bucket] < fragments[chosen] ||
+              (fragments[bucket] == fragments[chosen] &&
+               AddedNibbles(fragmentOf(k), bucket) < AddedNibbles(fragmentOf(k), chosen))) {
+            chosen = bucket;
+          }
+        }
+      }
+      bucketOf[k] = chosen;
+      ++fragments[chosen];
+      AddFragment(k, chosen);
+      if (runs) {
+        if (texts[k][0] == '\0') throw std::invalid_argument("a run of NULs in a substring set");
+        runBuckets_ |= static_cast<std::uint8_t>(1u << chosen);
+        runBytes_[chosen] = texts[k][0];
+        runTexts_[static_cast<std::uint8_t>(texts[k][0])] |= std::uint32_t{1} << k;
       }
     }
-    bucketOf[k] = chosen;
-    ++fragments[chosen];
-    AddFragment(k, chosen);
   }
 }
 
@@ -123,16 +145,16 @@ std::uint32_t SubstringSet::Find(std::string_view line) const {
   // A copy with room after it, on the stack when the line is short, as the log's
   // lines are.
   constexpr std::size_t kOnStack = 256;
-  alignas(32) char stackBytes[kOnStack + kReadPast] = {};
+  alignas(32) char stackBytes[1 + kOnStack + kReadPast] = {};  // a NUL before the copy
   std::uint64_t stackBits[kOnStack / kWordBits + 2];
   std::unique_ptr<char[]> heapBytes;
   std::unique_ptr<std::uint64_t[]> heapBits;
-  char* bytes = stackBytes;
+  char* bytes = stackBytes + 1;
   std::uint64_t* bits = stackBits;
   if (line.size() > kOnStack) {
-    heapBytes = std::make_unique<char[]>(line.size() + kReadPast);
+    heapBytes = std::make_unique<char[]>(1 + line.size() + kReadPast);
     heapBits = std::make_unique<std::uint64_t[]>(line.size() / kWordBits + 2);
-    bytes = heapBytes.get();
+    bytes = heapBytes.get() + 1;
     bits = heapBits.get();
   }
   line.copy(bytes, line.size());
@@ -185,8 +207,9 @@ void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint
   for (std::size_t word = 0; word < words; ++word, at += kWordBits) {
     std::uint64_t marked = 0;
     for (std::size_t i = 0; i < kWordBits; ++i) {
-      bool texts = (fragmentTexts_[0][at[i]] & fragmentTexts_[1][at[i + 1]] & fragmentTexts_[2][at[i + 2]]) != 0;
-      marked |= std::uint64_t{texts} << i;
+      std::uint32_t texts = fragmentTexts_[0][at[i]] & fragmentTexts_[1][at[i + 1]] & fragmentTexts_[2][at[i + 2]];
+      texts &= ~runTexts_[at[i - 1]];  // inside a run, not at its start
+      marked |= std::uint64_t{texts != 0} << i;
     }
     bits[word] = marked;
   }
@@ -201,9 +224,12 @@ namespace {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
 }
 
-// The nibble tables of the three fragment bytes, kept in registers.
+// The nibble tables of the three fragment bytes, kept in registers, and the byte
+// and the bucket of each run.
 struct NibbleVectors {
   __m256i Low0, Low1, Low2, High0, High1, High2;
+  __m256i RunByte[8], RunBucket[8];
+  std::size_t Runs = 0;
 };
 
 // For each of the 32 bytes at: the buckets whose fragment may have it there.
@@ -220,6 +246,13 @@ struct NibbleVectors {
   __m256i buckets = _mm256_and_si256(
       _mm256_and_si256(ByteBuckets(at, tables.Low0, tables.High0), ByteBuckets(at + 1, tables.Low1, tables.High1)),
       ByteBuckets(at + 2, tables.Low2, tables.High2));
+  if (tables.Runs > 0) {  // inside a run, not at its start
+    __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+    for (std::size_t run = 0; run < tables.Runs; ++run) {
+      __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi8(before, tables.RunByte[run]), tables.RunBucket[run]);
+      buckets = _mm256_andnot_si256(inside, buckets);
+    }
+  }
   return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256())));
 }
 
@@ -227,9 +260,15 @@ struct NibbleVectors {
 
 [[gnu::target("avx2")]] void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words,
                                                            std::uint64_t* bits) const {
-  const NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
-                             Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),
-                             Broadcast(highBuckets_[1].data()), Broadcast(highBuckets_[2].data())};
+  NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
+                       Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),
+                       Broadcast(highBuckets_[1].data()), Broadcast(highBuckets_[2].data()),
+                       {}, {}, 0};  // runs below
+  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+    if ((runBuckets_ >> bucket & 1u) == 0) continue;
+    tables.RunByte[tables.Runs] = _mm256_set1_epi8(runBytes_[bucket]);
+    tables.RunBucket[tables.Runs++] = _mm256_set1_epi8(static_cast<char>(1u << bucket));
+  }
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
     bits[word] = PassHits(bytes, tables) | std::uint64_t{PassHits(bytes + 32, tables)} << 32;
   }

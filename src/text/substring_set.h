@@ -4,7 +4,10 @@
 // in a bitmap, the positions where some fragment may start: with AVX2, 32 positions
 // at once through nibble tables, which let a few more positions through; without
 // it, one position at a time through exact byte tables. Only the marked positions
-// of a line are then compared with the texts. Both passes give the same answer.
+// of a line are then compared with the texts. Both passes give the same answer. A
+// text of one byte repeated (a rule of dashes, say) has a bucket of its own and is
+// looked for only at the first byte of each run of that byte, so that a long run
+// is compared once.
 #pragma once
 
 #include <array>
@@ -28,7 +31,8 @@ class SubstringSet {
   // machines without it, chosen by tests to check it everywhere.
   enum class Search { Fastest, ByteTables };
 
-  // At most kMostTexts texts of kFragment to kLongestText bytes each.
+  // At most kMostTexts texts of kFragment to kLongestText bytes each, a text of
+  // one byte repeated never of NULs, and at most kBuckets - 1 such bytes.
   explicit SubstringSet(std::span<const std::string_view> texts, Search search = Search::Fastest);
 
   // Bit k is set when texts[k] occurs in line.
@@ -36,7 +40,8 @@ class SubstringSet {
 
   // The two steps of Find over a buffer that holds many lines. MarkCandidates sets,
   // in bits (one word for each 64 bytes, and one word more), bit i for each position
-  // i of bytes[0, size) where a text may start, and clears the others.
+  // i of bytes[0, size) where a text may start, and clears the others. The byte
+  // before bytes must be readable and a NUL (what stands before the first line).
   void MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const;
   // The texts in line, whose first byte is at position first of the marked buffer.
   std::uint32_t FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const;
@@ -59,6 +64,9 @@ class SubstringSet {
   std::array<std::uint8_t, kMostTexts> lengths_{};
   std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
   std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i
+  TextTable runTexts_{};                                 // [c]: the texts of c repeated
+  std::array<char, kBuckets> runBytes_{};                // the byte of each bucket of a run
+  std::uint8_t runBuckets_ = 0;
   alignas(16) std::array<NibbleTable, kFragment> lowBuckets_{};   // [i][n]: buckets whose fragment has
   alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // n as low or high nibble at i
   bool vectors_ = false;

@@ -46,7 +46,7 @@ class PieceFile final : public InputFile {
 };
 
 // What a scan of a node's log gives: the dates shown, the rows written, the totals
-// and the flags left for the next node, and how many lines there were.
+// and the flags left for the next node.
 struct Outcome final : ScanListener {
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
     Seen += "date " + std::to_string(month) + "-" + std::to_string(day) + "-" + std::to_string(year) + "\n";
@@ -57,15 +57,14 @@ struct Outcome final : ScanListener {
             std::to_string(c.Downloads) + " " + std::to_string(c.Messages) + " " + std::to_string(c.Doors) + "|" +
             c.LogoffCode.Str() + "\n";
   }
-  void End(const LogScanner& scanner, std::size_t lines) {
+  void End(const LogScanner& scanner) {
     const NodeTotals& t = scanner.Totals;
     Seen += "totals " + std::to_string(t.Logins) + " " + std::to_string(t.Uploads) + " " +
             std::to_string(t.Downloads) + " " + std::to_string(t.Messages) + " " + std::to_string(t.SysopPages) +
             " " + std::to_string(t.Doors) + " " + std::to_string(t.TomcatUploadOk) + " " +
             std::to_string(t.TomcatUploadBad) + " " + std::to_string(t.TomcatDownloadOk) + " " +
             std::to_string(t.TomcatDownloadBad) + " flags " + std::to_string(scanner.ExpectDateLine) +
-            std::to_string(scanner.InCall) + std::to_string(scanner.CallComplete) + " lines " +
-            std::to_string(lines) + "\n";
+            std::to_string(scanner.InCall) + std::to_string(scanner.CallComplete) + "\n";
   }
   std::string Seen;
 };
@@ -85,25 +84,28 @@ std::string ScanInTurn(const std::string& log) {
   Outcome outcome;
   TextReader reader(std::make_unique<PieceFile>(log, false));
   std::string_view line;
-  std::size_t lines = 0;
-  for (; reader.ReadLine(line, 100); ++lines) ScanLine(scanner, line, outcome);
-  outcome.End(scanner, lines);
+  while (reader.ReadLine(line, 100)) ScanLine(scanner, line, outcome);
+  outcome.End(scanner);
   return outcome.Seen;
 }
 
-std::string ScanMarked(const std::string& log, bool inParts) {
+// The same through a MarkedLog; a read error ends the scan where it comes.
+std::string ScanMarked(const std::string& log, bool inParts, bool failAtEnd = false) {
   LogScanner scanner = StartScanner();
   Outcome outcome;
-  MarkedLog marked(std::make_unique<PieceFile>(log, inParts), 100);
+  MarkedLog marked(std::make_unique<PieceFile>(log, inParts, failAtEnd), 100);
   const MarkedLines* lines = nullptr;
-  std::size_t count = 0;
-  while (marked.NextLines(lines)) {
-    ScanMarkedLines(scanner, *lines, outcome);
-    count += lines->LineCount;
+  try {
+    while (marked.NextLines(lines)) ScanMarkedLines(scanner, *lines, outcome);
+    EXPECT_FALSE(marked.NextLines(lines));
+    EXPECT_FALSE(failAtEnd) << "the read error was lost";
+  } catch (const RuntimeError& error) {
+    EXPECT_TRUE(failAtEnd);
+    EXPECT_EQ(DosError::ReadFault, error.Code());
+    EXPECT_EQ("LOG", error.Location());
   }
-  EXPECT_FALSE(marked.NextLines(lines));
   marked.Close();
-  outcome.End(scanner, count);
+  outcome.End(scanner);
   return outcome.Seen;
 }
 
@@ -168,22 +170,10 @@ TEST(MarkedLog, CtrlZEndsTheTextInAnyPart) {
 
 TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
   std::string log = RandomLog(3, 4 * kPart);
+  std::string expected = ScanInTurn(log);
   for (bool inParts : {false, true}) {
-    MarkedLog marked(std::make_unique<PieceFile>(log, inParts, true), 100);
-    const MarkedLines* lines = nullptr;
-    std::size_t count = 0;
-    try {
-      while (marked.NextLines(lines)) count += lines->LineCount;
-      ADD_FAILURE() << "the read error was lost";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(DosError::ReadFault, error.Code());
-      EXPECT_EQ("LOG", error.Location());
-    }
-    TextReader reader(std::make_unique<PieceFile>(log, false));
-    std::string_view line;
-    std::size_t expected = 0;
-    while (reader.ReadLine(line, 100)) ++expected;
-    EXPECT_EQ(expected, count) << (inParts ? "in parts" : "in turn");
+    SCOPED_TRACE(inParts ? "in parts" : "in turn");
+    EXPECT_EQ(expected, ScanMarked(log, inParts, true));
   }
 }
 

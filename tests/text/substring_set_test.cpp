@@ -25,7 +25,8 @@ const std::vector<std::string_view> kTexts = {
     "successful",     "UNSUCCESSFUL",       "download",         "Paged sysop",
     "DOOR #",         "downloaded",         "UPLOADED",         "line message left",
     "Signed off NORMALLY", "DROPPING CARRIER", "EXCEEDED their Time", "for NO ACTIVITY.",
-    "--------------------", "abc", "abd", "xbc", "ab\x01", "\xff\xfe\xfd",
+    "--------------------", "abc", "abd", "xbc", "ab\x01", "\xff\xfe\xfd", "---",
+    "zzzzz", "a---b",
 };
 
 TEST(SubstringSet, FindsEveryTextWhereverItStands) {
@@ -43,8 +44,12 @@ TEST(SubstringSet, FindsEveryTextWhereverItStands) {
       {"Tomcat upload unsuccessful", 1u << 2 | 1u << 3 | 1u << 4},
       {"DOOR", 0},
       {"DOOR #", 1u << 8},
-      {"--------------------", 1u << 16},
-      {"-------------------", 0},
+      {"--------------------", 1u << 16 | 1u << 22},
+      {"-------------------", 1u << 22},
+      {std::string(79, '-'), 1u << 16 | 1u << 22},  // runs: found at the start of the run
+      {"a--" + std::string(21, '-') + "b", 1u << 16 | 1u << 22},
+      {"a---b", 1u << 22 | 1u << 24},
+      {"zzzz zzzzz", 1u << 23},
       {"ab\x01\xff\xfe\xfd", 1u << 20 | 1u << 21},
       {std::string(31, ' ') + "abc", 1u << 17},  // the last positions of one pass
       {std::string(32, ' ') + "abc", 1u << 17},  // just past it
@@ -84,11 +89,45 @@ TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
   }
 }
 
+// The same through the two steps over one buffer of many lines, as a TextReader
+// takes them: the lines start anywhere in the marked words.
+TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
+  std::mt19937 random(12);
+  for (Search search : {Search::Fastest, Search::ByteTables}) {
+    SubstringSet set(kTexts, search);
+    std::string buffer(1, '\0');  // the NUL before the first line
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    while (buffer.size() < 20000) {
+      std::string line;
+      std::size_t length = random() % 110;
+      while (line.size() < length) {
+        std::string_view text = kTexts[random() % kTexts.size()];
+        line += text.substr(random() % text.size());
+      }
+      line.resize(length);
+      lines.emplace_back(buffer.size() - 1, line.size());
+      buffer += line + "\n";
+    }
+    std::size_t size = buffer.size() - 1;
+    buffer.append(SubstringSet::kReadPast, 'q');
+    std::vector<std::uint64_t> bits(size / 64 + 2);
+    set.MarkCandidates(buffer.data() + 1, size, bits.data());
+    for (auto [first, length] : lines) {
+      std::string_view line(buffer.data() + 1 + first, length);
+      ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, bits.data(), first)) << "\"" << line << "\"";
+    }
+  }
+}
+
 TEST(SubstringSet, RefusesWhatItCannotHold) {
   std::vector<std::string_view> tooMany(SubstringSet::kMostTexts + 1, "abc");
   EXPECT_THROW(SubstringSet{tooMany}, std::invalid_argument);
   std::vector<std::string_view> tooShort = {"abc", "ab"};
   EXPECT_THROW(SubstringSet{tooShort}, std::invalid_argument);
+  std::vector<std::string_view> nulRun = {std::string_view("\0\0\0", 3)};
+  EXPECT_THROW(SubstringSet{nulRun}, std::invalid_argument);
+  std::vector<std::string_view> manyRuns = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"};
+  EXPECT_THROW(SubstringSet{manyRuns}, std::invalid_argument);
 }
 
 }  // namespace
