@@ -202,6 +202,28 @@ LineEvent EventOf(MarkerMask found) {
   return LineEvent::None;
 }
 
+// EventOf by table, as it is asked for most lines of a log: by the first eight
+// markers when one of the tests they take part in matches (the first five tests,
+// whose "no later test" holds even when they give no event), else by the last eight.
+struct EventTables {
+  static constexpr std::uint8_t kUndecided = 0xff;
+  std::array<std::uint8_t, 256> First{};
+  std::array<LineEvent, 256> Last{};
+};
+static_assert(PagedSysop == 7 && DoorNumber == 8 && NoActivity == 15, "the two halves of the markers");
+
+EventTables MakeEventTables() {
+  EventTables tables;
+  for (MarkerMask half = 0; half < 256; ++half) {
+    bool decided = EventOf(half | Bit(DoorNumber)) != LineEvent::Door;
+    tables.First[half] = decided ? static_cast<std::uint8_t>(EventOf(half)) : EventTables::kUndecided;
+    tables.Last[half] = EventOf(half << 8);
+  }
+  return tables;
+}
+
+const EventTables kEventTables = MakeEventTables();
+
 // Adds the counted lines to the call and the node's counters, which wrap as if
 // each had been added on its own.
 void AddCounted(LogScanner& scanner) {
@@ -269,7 +291,10 @@ LineMarks MarkLine(std::string_view line) { return MarksOf(kMarkers.Find(line));
 const SubstringSet& LogMarkers() { return kMarkers; }
 
 LineMarks MarksOf(std::uint32_t markers) {
-  return LineMarks{(markers & Bit(Separator)) != 0, EventOf(markers & ~Bit(Separator))};
+  std::uint8_t first = kEventTables.First[markers & 0xffu];
+  LineEvent event = first != EventTables::kUndecided ? static_cast<LineEvent>(first)
+                                                      : kEventTables.Last[markers >> 8 & 0xffu];
+  return LineMarks{(markers & Bit(Separator)) != 0, event};
 }
 
 bool OnlyCounts(LineEvent event) { return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace korvalt {
@@ -102,6 +103,42 @@ TEST(LogScanner, EventTestsInTheirFixedOrder) {
 
 // Every marker is found wherever it stands in the line: at its start, at its end,
 // at each alignment, next to look-alike text.
+// Every set of event texts in one line gets the event of the first test it
+// matches, written here from the table of tests.
+TEST(LogScanner, EveryMixOfEventTextsGetsTheFirstTestThatMatches) {
+  const std::vector<std::string> texts = {
+      "Schedule Event", "New user",   "Tomcat",      "upload",   "successful",          "UNSUCCESSFUL",
+      "download",       "Paged sysop", "DOOR #",      "downloaded", "UPLOADED",          "line message left",
+      "Signed off NORMALLY", "DROPPING CARRIER", "EXCEEDED their Time", "for NO ACTIVITY."};
+  auto expected = [](auto has) {
+    if (has("Schedule Event")) return LineEvent::ScheduleEvent;
+    if (has("New user")) return LineEvent::NewUser;
+    auto tomcat = [&](LineEvent ok, LineEvent bad) {
+      return has("successful") ? ok : has("UNSUCCESSFUL") ? bad : LineEvent::None;
+    };
+    if (has("Tomcat") && has("upload")) return tomcat(LineEvent::TomcatUploadOk, LineEvent::TomcatUploadBad);
+    if (has("Tomcat") && has("download")) return tomcat(LineEvent::TomcatDownloadOk, LineEvent::TomcatDownloadBad);
+    const std::pair<const char*, LineEvent> rest[] = {
+        {"Paged sysop", LineEvent::SysopPaged},         {"DOOR #", LineEvent::Door},
+        {"downloaded", LineEvent::Download},             {"UPLOADED", LineEvent::Upload},
+        {"line message left", LineEvent::Message},       {"Signed off NORMALLY", LineEvent::SignedOffNormally},
+        {"DROPPING CARRIER", LineEvent::DroppedCarrier}, {"EXCEEDED their Time", LineEvent::ExceededTime},
+        {"for NO ACTIVITY.", LineEvent::NoActivity}};
+    for (const auto& [text, event] : rest) {
+      if (has(text)) return event;
+    }
+    return LineEvent::None;
+  };
+  for (std::uint32_t set = 0; set < (1u << texts.size()); ++set) {
+    std::string line = "12:00";
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (set >> k & 1u) line += " " + texts[k] + " ;";
+    }
+    auto has = [&line](std::string_view text) { return line.find(text) != std::string::npos; };
+    ASSERT_EQ(expected(has), MarkLine(line).Event) << line;
+  }
+}
+
 TEST(LogScanner, MarkersFoundAtAnyPosition) {
   const std::pair<std::string_view, std::string_view> events[] = {
       {"DOOR #", "0 0 0 1"},           {"downloaded", "0 1 0 0"}, {"UPLOADED", "1 0 0 0"},
