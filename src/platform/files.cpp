@@ -8,7 +8,9 @@
 
 #include "text/substring_set.h"
 
-#if defined(__SSE2__)
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
@@ -46,6 +48,35 @@ std::uint64_t LineStopBits(const char* block) {
 #endif
   return bits;
 }
+#if defined(__GNUC__) && defined(__x86_64__)
+// LineStopBits for 32 bytes with AVX2.
+[[gnu::target("avx2")]] inline std::uint32_t LineStopBits32(const char* at) {
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
+                                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))),
+                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kEndOfText)));
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(stops));
+}
+
+[[gnu::target("avx2")]] void MarkLineStopsWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) {
+  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    bits[word] = LineStopBits32(bytes) | std::uint64_t{LineStopBits32(bytes + 32)} << 32;
+  }
+}
+#endif
+
+// The line stops of words blocks of 64 bytes; with AVX2 when the texts' passes
+// take it (so the processor has it), else 16 bytes at a time.
+void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, bool vectors) {
+#if defined(__GNUC__) && defined(__x86_64__)
+  if (vectors) {
+    MarkLineStopsWithVectors(bytes, words, bits);
+    return;
+  }
+#endif
+  for (std::size_t word = 0; word < words; ++word) bits[word] = LineStopBits(bytes + word * kWordBits);
+}
+
 }  // namespace
 
 // Bytes after the end of the buffer's data that the passes over it may read; kept
@@ -91,7 +122,7 @@ struct TextReader::State {
   void MarkStops() {
     std::memset(Buffer + End, 0, kReadPast);
     std::size_t last = End / kWordBits;
-    for (std::size_t word = 0; word <= last; ++word) Stops[word] = LineStopBits(Buffer + word * kWordBits);
+    MarkLineStops(Buffer, last + 1, Stops.get(), Texts != nullptr && Texts->UsesVectors());
     std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
     Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
   }

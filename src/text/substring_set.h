@@ -35,6 +35,10 @@ class SubstringSet {
   // one byte repeated never of NULs, and at most kBuckets - 1 such bytes.
   explicit SubstringSet(std::span<const std::string_view> texts, Search search = Search::Fastest);
 
+  // Whether the passes take AVX2 (Fastest on a processor that has it): a reader of
+  // the same buffers can then take it too.
+  bool UsesVectors() const { return vectors_; }
+
   // Bit k is set when texts[k] occurs in line.
   std::uint32_t Find(std::string_view line) const;
 

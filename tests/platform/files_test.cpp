@@ -129,49 +129,51 @@ struct Recorder final : LineVisitor {
 // the buffers (64 KiB, filled in pieces of any size), Ctrl-Z among them.
 TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
   const std::vector<std::string_view> texts = {"DOOR #", "next", "--------------------"};
-  SubstringSet set(texts);
   std::mt19937 random(5);
-  const char* pieces[] = {"plain words", "Opened DOOR #1", "ask next", "--------------------", "", "x"};
-  const char* ends[] = {"\r\n", "\n", "\r", "\r\r"};
-  for (int round = 0; round < 12; ++round) {
-    std::string text;
-    if (round == 0) {  // a CR LF split by the first refill, after lines without texts
-      while (text.size() < 65535 - 20) text += "plain words\n";
-      text += std::string(65535 - text.size(), 'w') + "\r\nOpened DOOR #1\n";
-    }
-    while (text.size() < 3 * 65536) {
-      text += pieces[random() % 6];
-      text += std::string(random() % 4 == 0 ? random() % 200 : 0, 'y');
-      text += ends[random() % 4];
-    }
-    if (round % 3 == 1) text[text.size() / 2 + random() % 1000] = 26;  // Ctrl-Z ends the text
-    std::size_t chunk = round % 2 == 0 ? 65536 : 1 + random() % 70000;
-    std::uint64_t until = round % 4 == 3 ? text.size() / 3 : ~std::uint64_t{0};
-
-    TextReader all(std::make_unique<PieceInput>(text, chunk));
-    std::vector<std::string> every;
-    std::string_view line;
-    while (all.NextLineOffset() < until && all.ReadLine(line, 100)) {
-      every.emplace_back(std::string(line) + "|" + std::to_string(set.Find(line)));
-    }
-    TextReader visiting(std::make_unique<PieceInput>(text, chunk), &set);
-    Recorder recorder;
-    EXPECT_EQ(until == ~std::uint64_t{0}, !visiting.VisitLines(100, until, recorder));
-
-    std::size_t at = 0;
-    bool wanted = true;
-    for (const std::string& expected : every) {
-      std::size_t bar = expected.rfind('|');
-      bool mustSee = wanted || expected.substr(bar + 1) != "0";
-      if (at < recorder.Seen.size() && recorder.Seen[at] == expected) {
-        ++at;
-      } else {
-        ASSERT_FALSE(mustSee) << "round " << round << ": passed over \"" << expected << "\"";
+  for (SubstringSet::Search search : {SubstringSet::Search::Fastest, SubstringSet::Search::ByteTables}) {
+    SubstringSet set(texts, search);
+    const char* pieces[] = {"plain words", "Opened DOOR #1", "ask next", "--------------------", "", "x"};
+    const char* ends[] = {"\r\n", "\n", "\r", "\r\r"};
+    for (int round = 0; round < 12; ++round) {
+      std::string text;
+      if (round == 0) {  // a CR LF split by the first refill, after lines without texts
+        while (text.size() < 65535 - 20) text += "plain words\n";
+        text += std::string(65535 - text.size(), 'w') + "\r\nOpened DOOR #1\n";
       }
-      wanted = expected.substr(0, bar).find("next") != std::string::npos;
+      while (text.size() < 3 * 65536) {
+        text += pieces[random() % 6];
+        text += std::string(random() % 4 == 0 ? random() % 200 : 0, 'y');
+        text += ends[random() % 4];
+      }
+      if (round % 3 == 1) text[text.size() / 2 + random() % 1000] = 26;  // Ctrl-Z ends the text
+      std::size_t chunk = round % 2 == 0 ? 65536 : 1 + random() % 70000;
+      std::uint64_t until = round % 4 == 3 ? text.size() / 3 : ~std::uint64_t{0};
+
+      TextReader all(std::make_unique<PieceInput>(text, chunk));
+      std::vector<std::string> every;
+      std::string_view line;
+      while (all.NextLineOffset() < until && all.ReadLine(line, 100)) {
+        every.emplace_back(std::string(line) + "|" + std::to_string(set.Find(line)));
+      }
+      TextReader visiting(std::make_unique<PieceInput>(text, chunk), &set);
+      Recorder recorder;
+      EXPECT_EQ(until == ~std::uint64_t{0}, !visiting.VisitLines(100, until, recorder));
+
+      std::size_t at = 0;
+      bool wanted = true;
+      for (const std::string& expected : every) {
+        std::size_t bar = expected.rfind('|');
+        bool mustSee = wanted || expected.substr(bar + 1) != "0";
+        if (at < recorder.Seen.size() && recorder.Seen[at] == expected) {
+          ++at;
+        } else {
+          ASSERT_FALSE(mustSee) << "round " << round << ": passed over \"" << expected << "\"";
+        }
+        wanted = expected.substr(0, bar).find("next") != std::string::npos;
+      }
+      EXPECT_EQ(recorder.Seen.size(), at) << "round " << round << ": a line was handed over that ReadLine does not give";
+      EXPECT_LT(recorder.Seen.size(), every.size()) << "round " << round << ": nothing was passed over";
     }
-    EXPECT_EQ(recorder.Seen.size(), at) << "round " << round << ": a line was handed over that ReadLine does not give";
-    EXPECT_LT(recorder.Seen.size(), every.size()) << "round " << round << ": nothing was passed over";
   }
 }
 
