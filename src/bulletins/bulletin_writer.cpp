@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 
 #include "text/strings.h"
 
@@ -147,7 +148,7 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
   WriteRule(writer, kHeadRuleWidth, '=', kDoubleLine);
 }
 
-// Both lines from the layout, each written whole, CR LF included.
+// Both lines from the layout, built in place in the two files' text.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
   RowLayout& layout = writer.Rows;
   if (!layout.Made) MakeRowLayout(writer, layout);
@@ -165,19 +166,22 @@ void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
       CountText(call.Doors, digits[3]),
       call.LogoffCode.View(),
   };
+  static_assert(RowLayout::kLongestColour <= TextWriter::kMostRoom, "a row fits in the room");
   std::size_t newUser = call.NewUserMark == '*' ? 1 : 0;
-  std::array<char, RowLayout::kPlainLength> plain = layout.Plain;
-  std::array<char, RowLayout::kLongestColour> colour = layout.Colour[newUser];
-  char* column = plain.data();
+  char* plain = writer.Plain->Room(RowLayout::kPlainLength);
+  char* colour = writer.Colour->Room(RowLayout::kLongestColour);
+  std::memcpy(plain, layout.Plain.data(), RowLayout::kPlainLength);
+  std::memcpy(colour, layout.Colour[newUser].data(), RowLayout::kLongestColour);
+  char* column = plain;
   for (std::size_t c = 0; c < kRowColumns.size(); ++c) {
     std::uint8_t width = kRowColumns[c].Width;
     std::string_view text = texts[c].substr(0, width);
     PutText(kRowColumns[c].Alignment == Align::Left ? column : column + width - text.size(), text);
-    PutText(colour.data() + layout.ColourAt[newUser][c], std::string_view(column, width));
+    PutText(colour + layout.ColourAt[newUser][c], std::string_view(column, width));
     column += width;
   }
-  writer.Plain->Write(std::string_view(plain.data(), plain.size()));
-  writer.Colour->Write(std::string_view(colour.data(), layout.ColourLength[newUser]));
+  writer.Plain->Wrote(RowLayout::kPlainLength);
+  writer.Colour->Wrote(layout.ColourLength[newUser]);
 }
 
 void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {

@@ -316,32 +316,44 @@ void TextReader::Close() {
 
 std::size_t InputFile::ReadAt(char*, std::size_t, std::uint64_t) { return 0; }
 
+static_assert(TextWriter::kMostRoom <= kWriteBufferSize, "room fits in the buffer");
+
+// Pending holds Used bytes not yet handed to the file.
 struct TextWriter::State {
   std::unique_ptr<OutputFile> File;
-  std::string Pending;
+  std::unique_ptr<char[]> Pending{new char[kWriteBufferSize]};
+  std::size_t Used = 0;
 
   void Flush() {
-    if (!Pending.empty()) File->Write(Pending.data(), Pending.size());
-    Pending.clear();
+    if (Used > 0) File->Write(Pending.get(), Used);
+    Used = 0;
   }
 };
 
 TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : state_(std::make_unique<State>()) {
   state_->File = std::move(file);
-  state_->Pending.reserve(kWriteBufferSize);
 }
 
 TextWriter::~TextWriter() = default;
 
 void TextWriter::Write(std::string_view text) {
   State& s = *state_;
-  if (s.Pending.size() + text.size() > kWriteBufferSize) s.Flush();
+  if (s.Used + text.size() > kWriteBufferSize) s.Flush();
   if (text.size() >= kWriteBufferSize) {
     s.File->Write(text.data(), text.size());
   } else {
-    s.Pending.append(text);
+    text.copy(s.Pending.get() + s.Used, text.size());
+    s.Used += text.size();
   }
 }
+
+char* TextWriter::Room(std::size_t size) {
+  State& s = *state_;
+  if (s.Used + size > kWriteBufferSize) s.Flush();
+  return s.Pending.get() + s.Used;
+}
+
+void TextWriter::Wrote(std::size_t size) { state_->Used += size; }
 
 void TextWriter::WriteLine(std::string_view text) {
   Write(text);

@@ -103,6 +103,11 @@ class TextWriter {
 
   void Write(std::string_view text);
   void WriteLine(std::string_view text);  // text, then CR LF
+  // Room for size bytes (at most kMostRoom) at the end of what is written, to
+  // build text in place; Wrote then takes the first size bytes of it.
+  static constexpr std::size_t kMostRoom = 4096;
+  char* Room(std::size_t size);
+  void Wrote(std::size_t size);
   // Flushes and commits the file (see OutputFile::Commit).
   void Close();
 
