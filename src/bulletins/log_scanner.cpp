@@ -48,14 +48,6 @@ constexpr MarkerMask Bit(Marker marker) { return MarkerMask{1} << marker; }
 
 const SubstringSet kMarkers(kMarkerTexts);
 
-// The events whose lines do more than count.
-constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
-                                  1u << static_cast<unsigned>(LineEvent::NewUser) |
-                                  1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
-                                  1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
-                                  1u << static_cast<unsigned>(LineEvent::ExceededTime) |
-                                  1u << static_cast<unsigned>(LineEvent::NoActivity);
-
 // ---- Small text operations with 1-based positions --------------------------------
 
 // Where text (two characters or more) first occurs in line, or npos. The texts
@@ -297,7 +289,6 @@ LineMarks MarksOf(std::uint32_t markers) {
   return LineMarks{(markers & Bit(Separator)) != 0, event};
 }
 
-bool OnlyCounts(LineEvent event) { return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0; }
 
 ShortString<5> SignOffTime(std::string_view line) { return Copy(line, 1, 5); }
 

@@ -122,7 +122,15 @@ LineMarks MarksOf(std::uint32_t markers);
 // Whether a line with this event, inside a call, does no more than add one to its
 // event's count: it neither opens nor closes a call, nor changes the call's name
 // or mark.
-bool OnlyCounts(LineEvent event);
+constexpr bool OnlyCounts(LineEvent event) {
+  constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
+                                    1u << static_cast<unsigned>(LineEvent::NewUser) |
+                                    1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
+                                    1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
+                                    1u << static_cast<unsigned>(LineEvent::ExceededTime) |
+                                    1u << static_cast<unsigned>(LineEvent::NoActivity);
+  return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0;
+}
 // The time a sign-off line gives the call: its first 5 characters.
 ShortString<5> SignOffTime(std::string_view line);
 DateLineFacts ReadDateLine(std::string_view line);

@@ -173,22 +173,7 @@ void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint
   bits[words] = 0;
 }
 
-std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const {
-  std::size_t positions = line.size() >= kFragment ? line.size() - kFragment + 1 : 0;
-  std::uint32_t found = 0;
-  for (std::size_t done = 0; done < positions; done += kWordBits) {
-    std::size_t word = (first + done) / kWordBits;
-    std::size_t shift = (first + done) % kWordBits;
-    std::uint64_t marked = (bits[word] >> shift) | ((bits[word + 1] << 1) << (kWordBits - 1 - shift));
-    if (positions - done < kWordBits) marked &= (std::uint64_t{1} << (positions - done)) - 1;
-    for (; marked != 0; marked &= marked - 1) {
-      found |= Confirm(line, done + static_cast<std::size_t>(std::countr_zero(marked)));
-    }
-  }
-  return found;
-}
-
-std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const {
+[[gnu::always_inline]] inline std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const {
   const auto* fragment = reinterpret_cast<const std::uint8_t*>(line.data() + at);
   std::uint32_t found = 0;
   std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
@@ -197,6 +182,22 @@ std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const
     std::size_t start = at - fragmentAt_[k];
     if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
       found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengthMasks_[k])} << k;
+    }
+  }
+  return found;
+}
+
+std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const {
+  if (line.size() < kFragment) return 0;
+  std::size_t positions = line.size() - kFragment + 1;
+  std::size_t word = first / kWordBits;
+  std::size_t shift = first % kWordBits;
+  std::uint32_t found = 0;
+  for (std::size_t done = 0; done < positions; done += kWordBits, ++word) {
+    std::uint64_t marked = (bits[word] >> shift) | ((bits[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (positions - done < kWordBits) marked &= (std::uint64_t{1} << (positions - done)) - 1;
+    for (; marked != 0; marked &= marked - 1) {
+      found |= Confirm(line, done + static_cast<std::size_t>(std::countr_zero(marked)));
     }
   }
   return found;
