@@ -1,11 +1,12 @@
 // A node's activity log read ahead for the scanner. A regular file is cut into
-// parts that helper threads read at once, each through a TextReader of its own, and
-// mark (MarkLine, and ReadDateLine for the lines that may be date lines); NextLines
-// hands the lines to the scanner in file order, exactly as one TextReader would
-// give them. A file that can only be read in turn (a FIFO) is read
-// on the calling thread. A few parts are in hand at a time, so memory does not grow
-// with the log, and the scanner's own state stays on the calling thread. A read
-// error is raised by NextLines after the lines before it.
+// parts that helper threads read at once, each through a TextReader of its own
+// that finds the log's markers (LogMarkers) in its lines; each line is marked
+// (MarksOf, and ReadDateLine for the lines that may be date lines). NextLines hands
+// the lines to the scanner in file order, with the same effect on it as one
+// TextReader and ScanLine for every line. A file that can only be read in turn (a
+// FIFO) is read on the calling thread. A few parts are in hand at a time, so
+// memory does not grow with the log, and the scanner's own state stays on the
+// calling thread. A read error is raised by NextLines after the lines before it.
 #pragma once
 
 #include <cstddef>
@@ -25,7 +26,8 @@ namespace korvalt {
 // one whose event does more than count (OnlyCounts). Every other line is only
 // counted by its event, into the step after it or, after the last step, into Rest:
 // inside a call such a line adds one to its event's count, outside one it does
-// nothing, and it never opens or closes a call. The text itself is not kept.
+// nothing, and it never opens or closes a call. A line with no marker at all
+// need not be seen, unless it may be a date line. The text itself is not kept.
 struct MarkedStep {
   EventCounts CountedBefore{};
   LineMarks Marks;
@@ -41,8 +43,7 @@ struct MarkedLines final : LineVisitor {
 
   void Clear();
   // The next line, and what LogMarkers found in it; true when the line after it
-  // may be a date line. A line in which LogMarkers finds nothing may be left out,
-  // unless it may be a date line: it only counts as no event.
+  // may be a date line, which must then be seen too.
   bool Visit(std::string_view line, std::uint32_t markers) override;
 };
 
