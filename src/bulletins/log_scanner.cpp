@@ -50,16 +50,17 @@ const SubstringSet kMarkers(kMarkerTexts);
 
 // ---- Small text operations with 1-based positions --------------------------------
 
-// Where text (two characters or more) first occurs in line, or npos. The texts
-// looked for in a login line begin with a blank, which stands everywhere in a line,
-// so the search runs on their second character.
+// Where text first occurs in line, or npos. The texts looked for in a login line
+// begin or end with a blank, which stands everywhere in a line, so the search runs
+// on their last other character.
 std::size_t Find(std::string_view line, std::string_view text) {
-  for (std::size_t from = 1; from < line.size();) {
-    const void* hit = std::memchr(line.data() + from, text[1], line.size() - from);
+  std::size_t key = text.find_last_not_of(' ');
+  for (std::size_t from = key; from < line.size();) {
+    const void* hit = std::memchr(line.data() + from, text[key], line.size() - from);
     if (hit == nullptr) break;
-    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) - 1;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) - key;
     if (line.substr(at).starts_with(text)) return at;
-    from = at + 2;
+    from = at + key + 1;
   }
   return std::string_view::npos;
 }
