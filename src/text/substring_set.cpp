@@ -76,47 +76,57 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search searc
     lengthMasks_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
     fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
   }
-  // Runs first, each byte in a bucket of its own; then the other fragments. A
-  // fragment that another text has too shares its bucket; any other goes to the
-  // bucket with the fewest, and of those to the one whose nibble tables it adds the
-  // fewest bits to, so that few more positions get through.
-  constexpr std::size_t kNone = kBuckets;
+  // Runs first, each byte in a bucket of its own; then the other fragments.
   std::array<std::size_t, kMostTexts> bucketOf;
-  bucketOf.fill(kNone);
+  bucketOf.fill(kBuckets);  // none yet
   std::array<std::size_t, kBuckets> fragments{};  // how many fragments each bucket has
-  auto fragmentOf = [&](std::size_t k) { return texts[k].substr(fragmentAt_[k], kFragment); };
   for (bool runs : {true, false}) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
       if (IsRun(texts[k]) != runs) continue;
-      std::size_t chosen = kNone;
-      for (std::size_t j = 0; j < texts.size() && chosen == kNone; ++j) {
-        if (bucketOf[j] != kNone && IsRun(texts[j]) == runs && fragmentOf(j) == fragmentOf(k)) chosen = bucketOf[j];
-      }
-      for (std::size_t bucket = 0; chosen == kNone && bucket + 1 < kBuckets; ++bucket) {  // one left for the rest
-        if (runs && fragments[bucket] == 0) chosen = bucket;
-      }
-      if (runs && chosen == kNone) throw std::invalid_argument("too many runs for a substring set");
-      if (chosen == kNone) {
-        for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
-          if (runBuckets_ >> bucket & 1u) continue;
-          if (chosen == kNone || fragments[bucket] < fragments[chosen] ||
-              (fragments[bucket] == fragments[chosen] &&
-               AddedNibbles(fragmentOf(k), bucket) < AddedNibbles(fragmentOf(k), chosen))) {
-            chosen = bucket;
-          }
-        }
-      }
-      bucketOf[k] = chosen;
-      ++fragments[chosen];
-      AddFragment(k, chosen);
+      bucketOf[k] = BucketFor(texts, k, bucketOf, fragments);
+      ++fragments[bucketOf[k]];
+      AddFragment(k, bucketOf[k]);
       if (runs) {
-        if (texts[k][0] == '\0') throw std::invalid_argument("a run of NULs in a substring set");
-        runBuckets_ |= static_cast<std::uint8_t>(1u << chosen);
-        runBytes_[chosen] = texts[k][0];
+        runBuckets_ |= static_cast<std::uint8_t>(1u << bucketOf[k]);
+        runBytes_[bucketOf[k]] = texts[k][0];
         runTexts_[static_cast<std::uint8_t>(texts[k][0])] |= std::uint32_t{1} << k;
       }
     }
   }
+}
+
+// A fragment that another text of the same kind has too shares its bucket. A new
+// run takes an empty bucket (one is always left for the rest); any other fragment
+// goes to the bucket without a run that has the fewest, and of those to the one
+// whose nibble tables it adds the fewest bits to, so that few more positions get
+// through.
+std::size_t SubstringSet::BucketFor(std::span<const std::string_view> texts, std::size_t k,
+                                    const std::array<std::size_t, kMostTexts>& bucketOf,
+                                    const std::array<std::size_t, kBuckets>& fragments) const {
+  bool run = IsRun(texts[k]);
+  std::string_view fragment = texts[k].substr(fragmentAt_[k], kFragment);
+  for (std::size_t j = 0; j < texts.size(); ++j) {
+    if (bucketOf[j] != kBuckets && IsRun(texts[j]) == run && texts[j].substr(fragmentAt_[j], kFragment) == fragment) {
+      return bucketOf[j];
+    }
+  }
+  if (run) {
+    if (fragment[0] == '\0') throw std::invalid_argument("a run of NULs in a substring set");
+    for (std::size_t bucket = 0; bucket + 1 < kBuckets; ++bucket) {
+      if (fragments[bucket] == 0) return bucket;
+    }
+    throw std::invalid_argument("too many runs for a substring set");
+  }
+  std::size_t chosen = kBuckets;
+  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+    if (runBuckets_ >> bucket & 1u) continue;
+    if (chosen == kBuckets || fragments[bucket] < fragments[chosen] ||
+        (fragments[bucket] == fragments[chosen] &&
+         AddedNibbles(fragment, bucket) < AddedNibbles(fragment, chosen))) {
+      chosen = bucket;
+    }
+  }
+  return chosen;
 }
 
 std::size_t SubstringSet::AddedNibbles(std::string_view fragment, std::size_t bucket) const {

@@ -59,6 +59,10 @@ class SubstringSet {
   void MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
   // The texts found at position at of line, where their fragment would start.
   std::uint32_t Confirm(std::string_view line, std::size_t at) const;
+  // The bucket for text k, given those of the texts placed so far.
+  std::size_t BucketFor(std::span<const std::string_view> texts, std::size_t k,
+                        const std::array<std::size_t, kMostTexts>& bucketOf,
+                        const std::array<std::size_t, kBuckets>& fragments) const;
   // How many nibble bits the fragment would add to the bucket's tables.
   std::size_t AddedNibbles(std::string_view fragment, std::size_t bucket) const;
   void AddFragment(std::size_t text, std::size_t bucket);
