@@ -77,8 +77,6 @@ struct alignas(64) Part {
   std::exception_ptr Error;          // reading failed after this part's lines
 };
 
-constexpr std::uint64_t kBytesInTurn = 128 * 1024;
-
 unsigned ReaderThreads() {
   unsigned cores = UsableProcessors();
   return std::clamp(cores, 1u, kMostReaders);
@@ -219,7 +217,7 @@ bool MarkedLog::NextLines(const MarkedLines*& lines) {
     if (s.InTurnEnded) return false;
     s.InTurnLines.Clear();
     try {
-      std::uint64_t until = s.InTurn->NextLineOffset() + kBytesInTurn;
+      std::uint64_t until = s.InTurn->NextLineOffset() + kPartBytes;  // a part's worth at a time
       s.InTurnEnded = !s.InTurn->VisitLines(s.MaxLineLength, until, s.InTurnLines);
     } catch (...) {
       s.InTurnError = std::current_exception();  // raised after these lines

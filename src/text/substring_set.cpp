@@ -174,11 +174,15 @@ std::uint32_t SubstringSet::Find(std::string_view line) const {
 
 void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const {
   std::size_t words = size / kWordBits + 1;
+#if KORVALT_X86
   if (vectors_) {
     MarkWithVectors(bytes, words, bits);
   } else {
     MarkWithBytes(bytes, words, bits);
   }
+#else
+  MarkWithBytes(bytes, words, bits);  // vectors_ is never set here
+#endif
   bits[words - 1] &= (std::uint64_t{1} << (size % kWordBits)) - 1;
   bits[words] = 0;
 }
@@ -283,12 +287,6 @@ struct NibbleVectors {
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
     bits[word] = PassHits(bytes, tables) | std::uint64_t{PassHits(bytes + 32, tables)} << 32;
   }
-}
-
-#else
-
-void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const {
-  MarkWithBytes(bytes, words, bits);
 }
 
 #endif

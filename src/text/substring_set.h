@@ -56,7 +56,7 @@ class SubstringSet {
   using NibbleTable = std::array<std::uint8_t, 16>;
 
   void MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  void MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
+  void MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86 only
   // The texts found at position at of line, where their fragment would start.
   std::uint32_t Confirm(std::string_view line, std::size_t at) const;
   // The bucket for text k, given those of the texts placed so far.
