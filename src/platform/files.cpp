@@ -113,9 +113,11 @@ struct TextReader::State {
     Position = 0;
     End = File->Read(Buffer, kReadBufferSize);
     MarkStops();
-    if (Texts != nullptr) Texts->MarkCandidates(Buffer, End, Candidates.get());
-    const void* endOfText = std::memchr(Buffer, kEndOfText, End);
-    TextEnd = endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
+    if (Texts != nullptr) {  // what VisitLines needs
+      Texts->MarkCandidates(Buffer, End, Candidates.get());
+      const void* endOfText = std::memchr(Buffer, kEndOfText, End);
+      TextEnd = endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
+    }
     return End > 0;
   }
 
@@ -162,6 +164,18 @@ struct TextReader::State {
     if (Carry.size() < maxLength) Carry.append(part.substr(0, maxLength - Carry.size()));
   }
 
+  // A line that ended at a CR closing the buffer: the LF of its CR LF may open the
+  // next one, and is passed over then.
+  void SettleSplitLineEnd() {
+    if (!SkipLineFeed || Finished) return;
+    SkipLineFeed = false;
+    if (!Refill()) {
+      Finish();
+    } else if (Buffer[0] == '\n') {
+      Position = 1;
+    }
+  }
+
   // Ends the text: no byte of the buffer is read again.
   void Finish() {
     Finished = true;
@@ -170,8 +184,7 @@ struct TextReader::State {
 
   // The common case: the whole line lies in the buffer.
   bool ReadLineInBuffer(std::string_view& line, std::size_t maxLength) {
-    if (SkipLineFeed) return false;
-    std::size_t stop = NextStop();
+    std::size_t stop = NextStop();  // End while a split CR LF waits (Position is End then)
     if (stop == End || Buffer[stop] == kEndOfText) return false;
     line = std::string_view(Buffer + Position, stop - Position).substr(0, maxLength);
     PassLineEnd(stop);
@@ -230,17 +243,11 @@ struct TextReader::State {
     bool started = false;  // some byte of this line was read
     bool carried = false;  // the line began in an earlier buffer
     Carry.clear();
+    SettleSplitLineEnd();
     while (!Finished) {
       if (Position == End && !Refill()) {
         Finish();
         break;
-      }
-      if (SkipLineFeed) {
-        SkipLineFeed = false;
-        if (Buffer[Position] == '\n') {
-          ++Position;
-          continue;
-        }
       }
       std::size_t stop = NextStop();
       std::string_view part(Buffer + Position, stop - Position);
@@ -295,14 +302,7 @@ bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisi
 
 std::uint64_t TextReader::NextLineOffset() {
   State& s = *state_;
-  if (s.SkipLineFeed && !s.Finished) {
-    s.SkipLineFeed = false;
-    if (!s.Refill()) {
-      s.Finish();
-    } else if (s.Buffer[0] == '\n') {
-      s.Position = 1;
-    }
-  }
+  s.SettleSplitLineEnd();
   return s.BufferOffset + s.Position;
 }
 
