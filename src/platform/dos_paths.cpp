@@ -122,19 +122,17 @@ DriveTable DrivesFromSetting(std::string_view setting) {
 
 DosLocation CurrentLocation(const DriveTable& drives, std::string_view workingDirectory) {
   DosLocation current;
-  std::size_t deepest = 0;
-  bool found = false;
+  std::size_t deepest = 0;  // the length of the drive's directory found so far; 0: none
   for (std::size_t index = 0; index < drives.HostDirectory.size(); ++index) {
     const std::string& directory = drives.HostDirectory[index];
-    if (directory.empty() || (found && directory.size() <= deepest)) continue;
+    if (directory.size() <= deepest) continue;
     if (auto names = NamesBelow(directory, workingDirectory)) {
       current.Drive = static_cast<char>('A' + index);
       current.Components = std::move(*names);
       deepest = directory.size();
-      found = true;
     }
   }
-  if (!found) {
+  if (deepest == 0) {
     for (std::size_t index = 0; index < drives.HostDirectory.size(); ++index) {
       if (!drives.HostDirectory[index].empty()) {
         current.Drive = static_cast<char>('A' + index);

@@ -13,6 +13,7 @@
 #include "platform/write_behind.h"
 #include "platform/host_error.h"
 #include "platform/interrupts.h"
+#include "text/file_names.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -75,14 +76,6 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name) {
   }
   while (p < pattern.size() && pattern[p] == '*') ++p;
   return p == pattern.size();
-}
-
-bool IsDosSeparator(char c) { return c == '\\' || c == '/' || c == ':'; }
-
-std::size_t NameStart(std::string_view dosPath) {
-  std::size_t index = dosPath.size();
-  while (index > 0 && !IsDosSeparator(dosPath[index - 1])) --index;
-  return index;
 }
 
 // open(2), tried again when a signal (a terminal resize) interrupts the wait on a
@@ -290,7 +283,7 @@ bool HostFileSystem::NamesRegularFile(std::string_view dosName) const {
 }
 
 bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
-  std::size_t nameStart = NameStart(dosPattern);
+  std::size_t nameStart = DirectoryLength(dosPattern);
   std::string directory = HostPath(dosPattern.substr(0, nameStart));
   if (directory.empty()) return false;
   std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
@@ -304,7 +297,7 @@ bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
 
 std::string HostFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
   if (name.empty()) return "";
-  bool wildcard = name.substr(NameStart(name)).find_first_of("*?") != std::string_view::npos;
+  bool wildcard = name.substr(DirectoryLength(name)).find_first_of("*?") != std::string_view::npos;
   auto found = [&](const std::string& candidate) {
     return wildcard ? MatchesSomeFile(candidate) : NamesRegularFile(candidate);
   };
@@ -318,7 +311,7 @@ std::string HostFileSystem::FindFile(std::string_view name, std::string_view dir
     start = end + 1;
     if (directory.empty()) continue;
     candidate = std::string(directory);
-    if (!IsDosSeparator(directory.back())) candidate += "\\";
+    if (DirectoryLength(directory) != directory.size()) candidate += "\\";
     candidate += name;
     if (found(candidate)) return candidate;
   }

@@ -37,10 +37,13 @@ TerminalOptions TerminalOptionsFromEnvironment();
 constexpr int ScreenColumns = 80;
 constexpr int ScreenRowsShown = 25;
 
+// The visible cells of the cell memory: character and attribute of each.
+using VisibleCells = std::array<std::uint8_t, ScreenColumns * ScreenRowsShown * 2>;
+
 // What the terminal shows, as far as the display knows. A terminal of another
 // size than Size (at first: any) is cleared and drawn afresh at the next render.
 struct TerminalFrame {
-  std::array<std::uint8_t, ScreenColumns * ScreenRowsShown * 2> Cells{};
+  VisibleCells Cells{};
   TerminalSize Size{0, 0};
   bool ClearPending = false;
   std::optional<std::uint8_t> Attr;  // the SGR state, as an attribute
@@ -87,12 +90,7 @@ class TerminalDisplay final : public Display {
   // Sends what is held back and gives the terminal back; later calls do nothing.
   void Restore();
 
-  const TerminalFrame& Frame() const { return frame_; }
-
  private:
-  using VisibleCells = std::array<std::uint8_t, ScreenColumns * ScreenRowsShown * 2>;
-
-  void Show(const std::uint8_t* visibleCells, const CursorState& cursor, TerminalSize size);
   void ShowLatest(TerminalSize size);
   TerminalSize QuerySize() const;
   void PublishRestore();

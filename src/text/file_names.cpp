@@ -7,15 +7,16 @@ constexpr std::size_t kMaxDirectory = 67;
 constexpr std::size_t kMaxName = 8;
 constexpr std::size_t kMaxExtension = 4;
 
-std::size_t DirectoryLength(std::string_view path) {
-  std::size_t last = path.find_last_of("\\:/");
-  return last == std::string_view::npos ? 0 : last + 1;
-}
 
 bool HasDrive(std::string_view directory) { return directory.find(':') == 1; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
+
+std::size_t DirectoryLength(std::string_view path) {
+  std::size_t last = path.find_last_of("\\:/");
+  return last == std::string_view::npos ? 0 : last + 1;
+}
 
 std::string PathPart(std::string_view path, std::uint8_t kind) {
   std::size_t directoryLength = DirectoryLength(path);

@@ -14,6 +14,8 @@ enum PathPartKind : std::uint8_t { DirectoryPart = 1, NamePart = 2, ExtensionPar
 // characters); 2: the name up to its first "." (at most 8); 3: the extension
 // from that "." (at most 4); any other kind: empty.
 std::string PathPart(std::string_view path, std::uint8_t kind);
+// Where the name starts: just after the last separator, 0 when there is none.
+std::size_t DirectoryLength(std::string_view path);
 // The drive letter in upper case, or empty when the path has no drive.
 std::string DriveLetter(std::string_view path);
 // The directory without drive and without a trailing "\"; the root stays "\".
