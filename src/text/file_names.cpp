@@ -1,5 +1,7 @@
 #include "text/file_names.h"
 
+#include "text/strings.h"
+
 namespace korvalt {
 
 namespace {
@@ -37,9 +39,7 @@ std::string PathPart(std::string_view path, std::uint8_t kind) {
 std::string DriveLetter(std::string_view path) {
   std::string directory = PathPart(path, DirectoryPart);
   if (!HasDrive(directory)) return std::string();
-  char letter = directory[0];
-  if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
-  return std::string(1, letter);
+  return std::string(1, UpperLetter(directory[0]));
 }
 
 std::string DirWithoutDrive(std::string_view path) {

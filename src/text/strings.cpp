@@ -70,9 +70,7 @@ std::string_view RightPart(std::uint8_t count, std::string_view text) {
 
 std::string UpperCased(std::string_view text) {
   std::string result(Cut(text));
-  for (char& c : result) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : result) c = UpperLetter(c);
   return result;
 }
 

@@ -51,6 +51,8 @@ std::string AlignCentre(std::string_view text, std::uint8_t width, char fill);
 std::string_view RightPart(std::uint8_t count, std::string_view text);
 // a..z turned into A..Z; every other byte unchanged.
 std::string UpperCased(std::string_view text);
+// The same for one character.
+inline char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 // Decimal, no leading zeros, "-" in front when negative.
 std::string NumberToText(std::int32_t value);
 // count copies of c; empty for 0, a single character for a count above 80.
