@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "text/strings.h"
+
 namespace korvalt {
 
 namespace {
@@ -209,10 +211,8 @@ void HandleKey(FieldInput& input, EditState& field, KeyCode key, std::string& va
 // asked for, otherwise as while editing (an over-long value is written whole).
 void DrawFinalValue(FieldInput& input, const EditState& field, const std::string& value) {
   if (input.Settings.RightAlignNumbers && field.Kind >= Signed && value.size() <= field.Width) {
-    const std::string pads(field.Width, static_cast<char>(input.Settings.PadChar));
-    PutString(*input.Out, field.Column, field.Row, field.Attr, pads);
-    const auto start = static_cast<std::uint8_t>(field.Column + field.Width - value.size());
-    PutString(*input.Out, start, field.Row, field.Attr, value);
+    PutString(*input.Out, field.Column, field.Row, field.Attr,
+              AlignRight(value, field.Width, static_cast<char>(input.Settings.PadChar)));
     return;
   }
   PutString(*input.Out, field.Column, field.Row, field.Attr, ShownText(input, value, field.Hidden, field.Width));
@@ -223,7 +223,6 @@ void DrawFinalValue(FieldInput& input, const EditState& field, const std::string
 void InitFieldSettings(FieldInput& input) {
   input.Settings = FieldSettings{};
   if (input.Out != nullptr && input.Out->Video.MonochromeDisplay) input.Settings.MessageColours = {15, 0};
-  input.Settings.ExitKeys.reset();
   input.Settings.ExitKeys.set(KeyEnter);
   input.LastExitKey = 0;
   input.LeftEmpty = false;

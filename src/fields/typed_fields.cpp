@@ -74,7 +74,6 @@ void ShowMessage(FieldInput& input, std::uint8_t row, std::string_view text, Key
 template <typename Value>
 void ReadNumber(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
                 std::uint8_t frame, Value& value, Value low, Value high, std::uint8_t kind) {
-  prompt = prompt.substr(0, kMaxText);
   if (high == 0) high = std::numeric_limits<Value>::max();
   if (low >= high) low = std::numeric_limits<Value>::min();
   if (value < low || value > high) value = low;
@@ -171,19 +170,27 @@ void ShowRangeError(FieldInput& input, std::uint8_t row, std::string_view lowTex
   ShowMessage(input, row, std::string_view(text).substr(0, kMaxText), key);
 }
 
-void ReadText(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
-              std::uint8_t frame, std::string& value) {
+namespace {
+
+// Both text fields: the prompt, then the field of the given kind.
+void ReadTextOfKind(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width,
+                    std::string_view prompt, std::uint8_t frame, std::uint8_t kind, std::string& value) {
   DrawPrompt(input, column, row, frame, prompt, width);
   const ColourPair colours = input.Settings.FieldColours;
-  EditField(input, column, row, width, colours.Foreground, colours.Background, Text, value);
+  EditField(input, column, row, width, colours.Foreground, colours.Background, kind, value);
+}
+
+}  // namespace
+
+void ReadText(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
+              std::uint8_t frame, std::string& value) {
+  ReadTextOfKind(input, column, row, width, prompt, frame, Text, value);
 }
 
 void ReadUpperText(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width,
                    std::string_view prompt, std::uint8_t frame, std::string& value) {
   value = UpperCased(value).substr(0, kMaxText);
-  DrawPrompt(input, column, row, frame, prompt, width);
-  const ColourPair colours = input.Settings.FieldColours;
-  EditField(input, column, row, width, colours.Foreground, colours.Background, UpperText, value);
+  ReadTextOfKind(input, column, row, width, prompt, frame, UpperText, value);
 }
 
 void ReadUnsigned(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,

@@ -47,15 +47,14 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
   std::string entry = example;
   ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to " + logName + " : ", 0, entry);
   const std::string searchDirectory = (DriveLetter(entry) + ":" + DirWithoutDrive(entry)).substr(0, kMaxSearchText);
-  const std::string found = files.FindFile(logName, searchDirectory).substr(0, kMaxSearchText);
+  const bool found = !files.FindFile(logName, searchDirectory).empty();
   ClearScreen(screen);
 
-  if (found.empty()) {
+  if (!found) {
     ShowText(screen, kColumn, kFieldRow, kErrorForeground, kErrorBackground, " ERROR !!!  Path " + entry + " NOT found        ");
     return false;
   }
   if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kMaxEntry);
-  ClearScreen(screen);
   settings.Nodes[node - 1].ActivityLogPath.Assign(entry);
   return true;
 }
