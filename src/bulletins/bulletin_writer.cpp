@@ -63,8 +63,8 @@ void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, 
       break;
   }
   std::string_view header = Escape(writer, Header);
-  std::string plain = " Korvalt 3.0  Checks Activity On " + std::string(bbsName) + plainEnding;
-  std::string colour = std::string(header) + " Korvalt 3.0 " + " Checks Activity On " + std::string(bbsName) +
+  std::string plain = std::string(kTitleStart) + std::string(bbsName) + plainEnding;
+  std::string colour = std::string(header) + std::string(kTitleStart) + std::string(bbsName) +
                        std::string(header) + colourEnding;
   WriteBoth(writer, plain, colour);
 }

@@ -16,6 +16,10 @@
 
 namespace korvalt {
 
+// What a bulletin's title says before the BBS name; the colour preview of setup
+// shows it too.
+inline constexpr std::string_view kTitleStart = " Korvalt 3.0  Checks Activity On ";
+
 // ANSI escape sequences by colour number 1..15; entry 0 stays empty, so a colour
 // without an entry (0 or out of range) writes no escape.
 using AnsiColourTable = std::array<ShortString<10>, 16>;

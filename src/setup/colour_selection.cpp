@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "bulletins/bulletin_writer.h"
 #include "fields/typed_fields.h"
 #include "text/strings.h"
 
@@ -66,7 +67,7 @@ void DrawDistinctRandomColours(Settings& settings, Clock& clock) {
 }  // namespace
 
 void DrawColourPreview(const Settings& settings, Screen& screen) {
-  std::string title = " Korvalt 3.0  Checks Activity On ";
+  std::string title(kTitleStart);
   title.append(settings.BbsName.View());
   ShowInSlotColour(screen, settings, 1, 19, Header, title);
   ShowInSlotColour(screen, settings, 1, 20, Header, " Name              From ");
