@@ -9,8 +9,7 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::uint16_t RowBytes = 160;
-constexpr std::uint8_t ScreenColumns = 80;
+constexpr std::uint16_t RowBytes = 2 * ScreenColumns;
 constexpr std::size_t MaxShownLength = 80;
 constexpr TextAttr ClearedAttr = 7;
 
@@ -246,12 +245,7 @@ void PopupMessage(Screen& screen, KeyReader& keys, std::uint8_t column, std::uin
 }
 
 void ClearScreen(Screen& screen) {
-  auto& bytes = screen.Cells.Bytes;
-  std::size_t visible = std::size_t{screen.ScreenRows} * RowBytes;
-  for (std::size_t offset = 0; offset < visible; offset += 2) {
-    bytes[offset] = ' ';
-    bytes[offset + 1] = ClearedAttr;
-  }
+  ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, ClearedAttr);
   screen.Cursor.Column = 1;
   screen.Cursor.Row = 1;
   screen.Out->Cleared();

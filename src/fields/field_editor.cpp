@@ -27,7 +27,7 @@ struct EditState {
 };
 
 constexpr char kMaskChar = 15;
-constexpr std::uint8_t kScreenColumns = 80;
+constexpr auto kScreenColumns = static_cast<std::uint8_t>(ScreenColumns);
 
 bool IsPrintable(KeyCode key) { return key >= 32 && key <= 126; }
 

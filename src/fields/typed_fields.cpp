@@ -11,7 +11,6 @@ namespace korvalt {
 namespace {
 
 constexpr std::size_t kMaxText = 80;
-constexpr int kScreenColumns = 80;
 
 enum class Placement { Beside, Top, Bottom };
 
@@ -27,14 +26,14 @@ Placement PlacementOf(std::string_view prompt, std::uint8_t frame) {
 // adds its right edge on column + W.
 std::uint8_t FittedColumn(std::uint8_t column, int layoutWidth, bool framed) {
   const int lastColumn = framed ? column + layoutWidth : column + layoutWidth - 1;
-  if (lastColumn <= kScreenColumns) return column;
-  const int fitted = framed ? kScreenColumns - layoutWidth : kScreenColumns + 1 - layoutWidth;
+  if (lastColumn <= ScreenColumns) return column;
+  const int fitted = framed ? ScreenColumns - layoutWidth : ScreenColumns + 1 - layoutWidth;
   return static_cast<std::uint8_t>(fitted < 1 ? 1 : fitted);
 }
 
 // The widest layout W that fits on the screen from column 1: a frame's right edge
 // stands on column + W, prompt and field alone end on column + W - 2.
-int WidestLayout(bool framed) { return framed ? kScreenColumns - 1 : kScreenColumns + 1; }
+int WidestLayout(bool framed) { return framed ? ScreenColumns - 1 : ScreenColumns + 1; }
 
 std::uint8_t FittedRow(const FieldInput& input, std::uint8_t row, bool framed) {
   const int screenRows = input.Out->ScreenRows;
@@ -66,7 +65,7 @@ void ShowMessage(FieldInput& input, std::uint8_t row, std::string_view text, Key
   ErrorBeep(input);
   const ColourPair colours = input.Settings.MessageColours;
   PopupMessage(*input.Out, *input.Keys, 1, row, colours.Foreground, colours.Background,
-               AlignCentre(text, kScreenColumns, ' '), key);
+               AlignCentre(text, ScreenColumns, ' '), key);
 }
 
 // The edit-check loop shared by both number fields. Value is the 16-bit type;
@@ -110,7 +109,7 @@ void DrawPrompt(FieldInput& input, std::uint8_t& column, std::uint8_t& row, std:
                 std::uint8_t width) {
   prompt = prompt.substr(0, kMaxText);
   // A frame cannot hold a field as wide as the screen.
-  if (width + 2 > kScreenColumns) frame = 0;
+  if (width + 2 > ScreenColumns) frame = 0;
   const bool framed = frame > 0;
   row = FittedRow(input, row, framed);
   if (column == 0) column = 2;

@@ -8,6 +8,9 @@
 
 namespace korvalt {
 
+// Cells in a row of the text screen.
+constexpr int ScreenColumns = 80;
+
 // 64 KiB of cell memory as in a real-mode segment: character then attribute for
 // each cell, 80 cells (160 bytes) a row. Offsets wrap at 16 bits, so no position
 // can address anything outside it. The visible part is the first 80 x rows cells.

@@ -34,7 +34,6 @@ struct TerminalOptions {
 // From the environment: COLORTERM truecolor or 24bit, TERM linux.
 TerminalOptions TerminalOptionsFromEnvironment();
 
-constexpr int ScreenColumns = 80;
 constexpr int ScreenRowsShown = 25;
 
 // The visible cells of the cell memory: character and attribute of each.
