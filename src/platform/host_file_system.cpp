@@ -95,11 +95,7 @@ class HostInputFile final : public InputFile {
   }
 
   std::size_t Read(char* buffer, std::size_t size) override {
-    for (;;) {
-      ssize_t n = read(fd_, buffer, size);
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
-    }
+    return Retried([&] { return read(fd_, buffer, size); });
   }
 
   void Close() override {
@@ -110,17 +106,23 @@ class HostInputFile final : public InputFile {
   std::uint64_t SizeForParts() override { return sizeForParts_; }
 
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
-    for (;;) {
-      ssize_t n = pread(fd_, buffer, size, static_cast<off_t>(offset));
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
-    }
+    return Retried([&] { return pread(fd_, buffer, size, static_cast<off_t>(offset)); });
   }
 
   // A regular file of this size can be read in parts.
   void AllowParts(std::uint64_t size) { sizeForParts_ = size; }
 
  private:
+  // A read, tried again when a signal interrupts it.
+  template <typename ReadCall>
+  std::size_t Retried(ReadCall readCall) {
+    for (;;) {
+      ssize_t n = readCall();
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
+    }
+  }
+
   int fd_;
   std::string location_;
   std::uint64_t sizeForParts_ = 0;

@@ -223,19 +223,22 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options, Clock& clock, 
 }
 
 void TerminalDisplay::Changed(const CellMemory& cells, const CursorState& cursor) {
+  KeepLatest(cells, cursor);
   if (lastFlushMs_ && clock_.Milliseconds() - *lastFlushMs_ < FlushIntervalMs) {
-    std::copy_n(cells.Bytes.begin(), latestCells_.size(), latestCells_.begin());
-    latestCursor_ = cursor;
     holding_ = true;
     return;
   }
-  Flush(cells, cursor);
+  ShowLatest(QuerySize());
 }
 
 void TerminalDisplay::Flush(const CellMemory& cells, const CursorState& cursor) {
+  KeepLatest(cells, cursor);
+  ShowLatest(QuerySize());
+}
+
+void TerminalDisplay::KeepLatest(const CellMemory& cells, const CursorState& cursor) {
   std::copy_n(cells.Bytes.begin(), latestCells_.size(), latestCells_.begin());
   latestCursor_ = cursor;
-  ShowLatest(QuerySize());
 }
 
 void TerminalDisplay::ShowLatest(TerminalSize size) {

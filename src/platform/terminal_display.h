@@ -90,6 +90,7 @@ class TerminalDisplay final : public Display {
   void Restore();
 
  private:
+  void KeepLatest(const CellMemory& cells, const CursorState& cursor);
   void ShowLatest(TerminalSize size);
   TerminalSize QuerySize() const;
   void PublishRestore();
