@@ -2,48 +2,26 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/host_error.h"
+#include "scan_summary.h"
+#include "support/piece_input.h"
 
 namespace korvalt {
 namespace {
 
 constexpr std::size_t kPart = 128 * 1024;  // the size of the parts read at once
 
-// Bytes handed out in small pieces; readable in parts or only in turn; optionally
+// The log handed out in small pieces; readable in parts or only in turn; optionally
 // a read error at the end.
-class PieceFile final : public InputFile {
- public:
-  PieceFile(std::string bytes, bool inParts, bool failAtEnd = false)
-      : bytes_(std::move(bytes)), inParts_(inParts), failAtEnd_(failAtEnd) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t n = ReadAt(buffer, size, at_);
-    at_ += n;
-    return n;
-  }
-  void Close() override {}
-  std::uint64_t SizeForParts() override { return inParts_ ? bytes_.size() : 0; }
-  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
-    if (offset >= bytes_.size()) {
-      if (failAtEnd_) FailWithCode(DosError::ReadFault, "LOG");
-      return 0;
-    }
-    std::size_t n = std::min({size, bytes_.size() - static_cast<std::size_t>(offset), std::size_t{7777}});
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return n;
-  }
-
- private:
-  std::string bytes_;
-  bool inParts_;
-  bool failAtEnd_;
-  std::size_t at_ = 0;
-};
+std::unique_ptr<InputFile> PieceFile(std::string bytes, bool inParts, bool failAtEnd = false) {
+  return std::make_unique<PieceInput>(
+      std::move(bytes), PieceOptions{.LargestPiece = 7777, .InParts = inParts, .ReadFaultAt = failAtEnd ? "LOG" : ""});
+}
 
 // What a scan of a node's log gives: the dates shown, the rows written, the totals
 // and the flags left for the next node.
@@ -51,19 +29,9 @@ struct Outcome final : ScanListener {
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
     Seen += "date " + std::to_string(month) + "-" + std::to_string(day) + "-" + std::to_string(year) + "\n";
   }
-  void WriteCallerRow(const CallRecord& c) override {
-    Seen += "row " + c.UserName.Str() + "|" + c.NewUserMark + "|" + c.UserFrom.Str() + "|" + c.Speed.Str() + "|" +
-            c.TimeOn.Str() + "|" + c.TimeOff.Str() + "|" + std::to_string(c.Uploads) + " " +
-            std::to_string(c.Downloads) + " " + std::to_string(c.Messages) + " " + std::to_string(c.Doors) + "|" +
-            c.LogoffCode.Str() + "\n";
-  }
+  void WriteCallerRow(const CallRecord& c) override { Seen += "row " + Summary(c) + "\n"; }
   void End(const LogScanner& scanner) {
-    const NodeTotals& t = scanner.Totals;
-    Seen += "totals " + std::to_string(t.Logins) + " " + std::to_string(t.Uploads) + " " +
-            std::to_string(t.Downloads) + " " + std::to_string(t.Messages) + " " + std::to_string(t.SysopPages) +
-            " " + std::to_string(t.Doors) + " " + std::to_string(t.TomcatUploadOk) + " " +
-            std::to_string(t.TomcatUploadBad) + " " + std::to_string(t.TomcatDownloadOk) + " " +
-            std::to_string(t.TomcatDownloadBad) + " flags " + std::to_string(scanner.ExpectDateLine) +
+    Seen += "totals " + Summary(scanner.Totals) + " flags " + std::to_string(scanner.ExpectDateLine) +
             std::to_string(scanner.InCall) + std::to_string(scanner.CallComplete) + "\n";
   }
   std::string Seen;
@@ -82,7 +50,7 @@ LogScanner StartScanner() {
 std::string ScanInTurn(const std::string& log) {
   LogScanner scanner = StartScanner();
   Outcome outcome;
-  TextReader reader(std::make_unique<PieceFile>(log, false));
+  TextReader reader(PieceFile(log, false));
   std::string_view line;
   while (reader.ReadLine(line, 100)) ScanLine(scanner, line, outcome);
   outcome.End(scanner);
@@ -93,7 +61,7 @@ std::string ScanInTurn(const std::string& log) {
 std::string ScanMarked(const std::string& log, bool inParts, bool failAtEnd = false) {
   LogScanner scanner = StartScanner();
   Outcome outcome;
-  MarkedLog marked(std::make_unique<PieceFile>(log, inParts, failAtEnd), 100);
+  MarkedLog marked(PieceFile(log, inParts, failAtEnd), 100);
   const MarkedLines* lines = nullptr;
   try {
     while (marked.NextLines(lines)) ScanMarkedLines(scanner, *lines, outcome);
@@ -180,7 +148,7 @@ TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
 TEST(MarkedLog, StoppingEarlyLeavesNothingWaiting) {
   std::string log = RandomLog(5, 20 * kPart);
   for (int i = 0; i < 20; ++i) {
-    MarkedLog marked(std::make_unique<PieceFile>(log, true), 100);
+    MarkedLog marked(PieceFile(log, true), 100);
     const MarkedLines* lines = nullptr;
     for (int n = 0; n < i && marked.NextLines(lines); ++n) {
     }

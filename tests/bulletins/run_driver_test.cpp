@@ -6,6 +6,7 @@
 #include "memory_files.h"
 #include "platform/host_error.h"
 #include "platform/scripted_keys.h"
+#include "support/cells.h"
 
 namespace korvalt {
 namespace {
@@ -24,10 +25,10 @@ class RecordingDisplay final : public Display {
   // Characters of row (1-based) from column, count cells; and their attributes.
   std::string Text(int row, int column, int count) const {
     std::string text;
-    for (int c = 0; c < count; ++c) text += static_cast<char>(Shown.Bytes[((row - 1) * 80 + column - 1 + c) * 2]);
+    for (int c = 0; c < count; ++c) text += static_cast<char>(Shown.Bytes[CellOffset(column + c, row)]);
     return text;
   }
-  std::uint8_t Attr(int row, int column) const { return Shown.Bytes[((row - 1) * 80 + column - 1) * 2 + 1]; }
+  std::uint8_t Attr(int row, int column) const { return Shown.Bytes[CellOffset(column, row) + 1]; }
 
   CellMemory Shown;
   int Clears = 0;

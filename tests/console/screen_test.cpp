@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/scripted_keys.h"
+#include "support/cells.h"
 
 namespace korvalt {
 namespace {
@@ -44,9 +45,8 @@ class ScreenTest : public ::testing::Test {
 
   Screen& S() { return *screen_; }
   std::array<std::uint8_t, CellMemory::Size>& Cells() { return screen_->Cells.Bytes; }
-  static std::size_t Offset(int column, int row) { return static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2); }
-  std::uint8_t Char(int column, int row) { return Cells()[Offset(column, row)]; }
-  std::uint8_t Attr(int column, int row) { return Cells()[Offset(column, row) + 1]; }
+  std::uint8_t Char(int column, int row) { return Cells()[CellOffset(column, row)]; }
+  std::uint8_t Attr(int column, int row) { return Cells()[CellOffset(column, row) + 1]; }
   // Characters of columns first..last of a row.
   std::string Row(int row, int first = 1, int last = 80) {
     std::string text;

@@ -41,19 +41,19 @@ std::string Config(int nodes, const std::string& answer = "N") {
 
 struct Board {
   explicit Board(int nodes, const std::string& log = kLog) {
-    WriteBytes(dir / "KORVALT.CFG", Config(nodes));
-    for (int n = 1; n <= nodes; ++n) WriteBytes(dir / ("ACT" + std::to_string(n)), log);
+    dir.WriteFile("KORVALT.CFG", Config(nodes));
+    for (int n = 1; n <= nodes; ++n) dir.WriteFile("ACT" + std::to_string(n), log);
   }
   RunResult Run(std::vector<std::string> args = {}, const std::string& when = kOnTheFifteenth) {
     RunOptions options;
     options.Args = std::move(args);
     options.FakeTime = when;
-    return RunKorvalt(dir.Path(), options);
+    return RunKorvalt(dir.Root(), options);
   }
-  std::string Plain(int node = 1) { return ReadBytes(dir / ("BULL" + std::to_string(node) + ".BBS")); }
-  std::string Colour(int node = 1) { return ReadBytes(dir / ("BULL" + std::to_string(node) + ".SCR")); }
+  std::string Plain(int node = 1) { return dir.ReadFile("BULL" + std::to_string(node) + ".BBS"); }
+  std::string Colour(int node = 1) { return dir.ReadFile("BULL" + std::to_string(node) + ".SCR"); }
 
-  ScratchDir dir;
+  TempTree dir;
 };
 
 void ExpectError(const RunResult& result, int code, const std::string& location) {
@@ -80,7 +80,7 @@ TEST(BulletinRun, DefaultRunReportsYesterdayByteForByte) {
       "\x1B[1;36;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;36;40m at 14-3-1995\r\n\x1B[1;34;40m" +
       std::string(79, '\xC4') + "\r\n";
   EXPECT_EQ(colourStart, board.Colour().substr(0, colourStart.size()));
-  EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), ListDir(board.dir.Path()));
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), board.dir.Names());
 }
 
 TEST(BulletinRun, ModeWords) {
@@ -113,10 +113,10 @@ TEST(BulletinRun, ModeWords) {
 // stops at the first key it waits for, and nothing is written.
 TEST(BulletinRun, SetupWordStartsTheDialogueInstead) {
   Board board(1);
-  std::string config = ReadBytes(board.dir / "KORVALT.CFG");
+  std::string config = board.dir.ReadFile("KORVALT.CFG");
   ExpectError(board.Run({"/setup"}), 100, "CON");
-  EXPECT_EQ(config, ReadBytes(board.dir / "KORVALT.CFG"));
-  EXPECT_EQ((std::vector<std::string>{"ACT1", "KORVALT.CFG"}), ListDir(board.dir.Path()));
+  EXPECT_EQ(config, board.dir.ReadFile("KORVALT.CFG"));
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "KORVALT.CFG"}), board.dir.Names());
 }
 
 TEST(BulletinRun, NoCallsLineByMode) {
@@ -146,7 +146,7 @@ TEST(BulletinRun, ThreeNodesAndTodayOnlyNodeOne) {
   Board board(3);
   EXPECT_EQ(0, board.Run({"/TODAY"}).ExitCode);
   EXPECT_EQ((std::vector<std::string>{"ACT1", "ACT2", "ACT3", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}),
-            ListDir(board.dir.Path()));
+            board.dir.Names());
 }
 
 TEST(BulletinRun, OneDayLaterLeapDay) {
@@ -157,56 +157,56 @@ TEST(BulletinRun, OneDayLaterLeapDay) {
 }
 
 TEST(BulletinRun, MissingConfigIsError2AndCreatesNothing) {
-  ScratchDir dir;
-  RunResult result = RunKorvalt(dir.Path());
+  TempTree dir;
+  RunResult result = RunKorvalt(dir.Root());
   ExpectError(result, 2, "C:\\KORVALT.CFG");
-  EXPECT_TRUE(ListDir(dir.Path()).empty());
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST(BulletinRun, MissingLogOfNodeTwoKeepsNodeOneAndTheEarlierBulletin) {
   Board board(2);
-  std::filesystem::remove(board.dir / "ACT2");
-  WriteBytes(board.dir / "BULL2.BBS", "EARLIER PLAIN");
-  WriteBytes(board.dir / "BULL2.SCR", "EARLIER COLOUR");
+  std::filesystem::remove(board.dir.Path("ACT2"));
+  board.dir.WriteFile("BULL2.BBS", "EARLIER PLAIN");
+  board.dir.WriteFile("BULL2.SCR", "EARLIER COLOUR");
   ExpectError(board.Run(), 2, "ACT2");
   EXPECT_NE(std::string::npos, board.Plain(1).find("Messages  :   1  TomCat DL - BAD:   0\r\n"));
   EXPECT_EQ("EARLIER PLAIN", board.Plain(2));
   EXPECT_EQ("EARLIER COLOUR", board.Colour(2));
   EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "BULL2.BBS", "BULL2.SCR", "KORVALT.CFG"}),
-            ListDir(board.dir.Path()));
+            board.dir.Names());
 }
 
 TEST(BulletinRun, BadNumberLineIsError106) {
   Board board(1);
-  WriteBytes(board.dir / "KORVALT.CFG", "MY BBS\r\none\r\nACT1\r\nBULL1\r\nN\r\n");
+  board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\none\r\nACT1\r\nBULL1\r\nN\r\n");
   ExpectError(board.Run(), 106, "C:\\KORVALT.CFG");
-  EXPECT_FALSE(Exists(board.dir / "BULL1.BBS"));
+  EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
 }
 
 TEST(BulletinRun, NodeCountZeroCreatesNothing) {
-  ScratchDir dir;
-  WriteBytes(dir / "KORVALT.CFG", "MY BBS\r\n0\r\nN\r\n");
-  RunResult result = RunKorvalt(dir.Path());
+  TempTree dir;
+  dir.WriteFile("KORVALT.CFG", "MY BBS\r\n0\r\nN\r\n");
+  RunResult result = RunKorvalt(dir.Root());
   EXPECT_EQ(0, result.ExitCode) << result.Stderr;
-  EXPECT_EQ((std::vector<std::string>{"KORVALT.CFG"}), ListDir(dir.Path()));
+  EXPECT_EQ((std::vector<std::string>{"KORVALT.CFG"}), dir.Names());
 }
 
 TEST(BulletinRun, FileErrorsKeepTheirDosCodes) {
   {
     Board board(1);
-    ASSERT_EQ(0, symlink("/dev/full", (board.dir / "BULL1.BBS").c_str()));
+    ASSERT_EQ(0, symlink("/dev/full", board.dir.Path("BULL1.BBS").c_str()));
     ExpectError(board.Run(), 101, "BULL1.BBS");
   }
   {
     Board board(1);
-    std::filesystem::remove(board.dir / "ACT1");
-    std::filesystem::create_directory(board.dir / "ACT1");
+    std::filesystem::remove(board.dir.Path("ACT1"));
+    std::filesystem::create_directory(board.dir.Path("ACT1"));
     ExpectError(board.Run(), 5, "ACT1");
-    EXPECT_FALSE(Exists(board.dir / "BULL1.BBS"));
+    EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
   }
   {
     Board board(1);
-    WriteBytes(board.dir / "KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nNODIR\\BULL1\r\nN\r\n");
+    board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nNODIR\\BULL1\r\nN\r\n");
     ExpectError(board.Run(), 3, "NODIR\\BULL1.BBS");
   }
 }
@@ -254,20 +254,20 @@ TEST(BulletinRun, AwkwardLogs) {
 TEST(BulletinRun, ConfigThatEndsEarlyOrHoldsGarbage) {
   {
     Board board(1);
-    WriteBytes(board.dir / "KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nBULL1\r\n");
+    board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nBULL1\r\n");
     EXPECT_EQ(0, board.Run().ExitCode);
     EXPECT_EQ(std::string::npos, board.Colour().find('\x1B'));
   }
   {
     Board board(1);
-    WriteBytes(board.dir / "KORVALT.CFG", std::string("\xFF\xFE\0garbage\r\n\x01\x02junk\r\n", 19));
+    board.dir.WriteFile("KORVALT.CFG", std::string("\xFF\xFE\0garbage\r\n\x01\x02junk\r\n", 19));
     ExpectError(board.Run(), 106, "C:\\KORVALT.CFG");
   }
 }
 
 TEST(BulletinRun, RandomColoursAreDrawnFromOneToSeven) {
   Board board(1);
-  WriteBytes(board.dir / "KORVALT.CFG", Config(1, "Y"));
+  board.dir.WriteFile("KORVALT.CFG", Config(1, "Y"));
   EXPECT_EQ(0, board.Run().ExitCode);
   std::string colour = board.Colour();
   EXPECT_EQ(std::string::npos, colour.find("[1;30;40m"));

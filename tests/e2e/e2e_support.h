@@ -1,28 +1,14 @@
-// Helpers for tests that run the real korvalt binary: a scratch directory of
-// their own, the binary run in it (drive C: mapped onto it, no terminal, no input,
-// optionally under faketime), and files read and written as bytes.
+// Helpers for tests that run the real korvalt binary in a directory of their own
+// (a TempTree): drive C: mapped onto it, no terminal, no input, optionally under
+// faketime.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "support/temp_tree.h"
+
 namespace korvalt::e2e {
-
-// A fresh directory under the system's temporary directory, removed with all it
-// holds when the object goes.
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 struct RunOptions {
   std::vector<std::string> Args;       // after the program name
@@ -40,10 +26,6 @@ struct RunResult {
 // Runs the binary with the working directory dir and KORVALT_DRIVES=C=dir.
 RunResult RunKorvalt(const std::string& dir, const RunOptions& options = {});
 
-std::string ReadBytes(const std::string& path);
-void WriteBytes(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);
-// Names in dir, sorted.
-std::vector<std::string> ListDir(const std::string& dir);
 
 }  // namespace korvalt::e2e

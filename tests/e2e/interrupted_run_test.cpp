@@ -37,31 +37,31 @@ pid_t StartKorvalt(const std::string& dir) {
 }
 
 // Names in dir that begin with ".": files being written under a temporary name.
-int TemporaryFiles(const std::string& dir) {
+int TemporaryFiles(const TempTree& dir) {
   int count = 0;
-  for (const std::string& name : ListDir(dir)) count += name.front() == '.' ? 1 : 0;
+  for (const std::string& name : dir.Names()) count += name.front() == '.' ? 1 : 0;
   return count;
 }
 
 TEST(InterruptedRun, LeavesTheEarlierBulletinsWholeAndNothingHalfWritten) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-    ScratchDir dir;
-    WriteBytes(dir / "KORVALT.CFG", kConfig);
-    WriteBytes(dir / "BULL1.BBS", "old plain\r\n");
-    WriteBytes(dir / "BULL1.SCR", "old colour\r\n");
+    TempTree dir;
+    dir.WriteFile("KORVALT.CFG", kConfig);
+    dir.WriteFile("BULL1.BBS", "old plain\r\n");
+    dir.WriteFile("BULL1.SCR", "old colour\r\n");
     // The log is a FIFO kept open and left without an end, so the run waits in mid-log.
-    ASSERT_EQ(0, mkfifo((dir / "ACT1").c_str(), 0644));
-    int log = open((dir / "ACT1").c_str(), O_RDWR);
+    ASSERT_EQ(0, mkfifo(dir.Path("ACT1").c_str(), 0644));
+    int log = open(dir.Path("ACT1").c_str(), O_RDWR);
     ASSERT_GE(log, 0);
     std::string start = std::string(79, '-') + "\r\n" +
                         "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n";
     ASSERT_EQ(static_cast<ssize_t>(start.size()), write(log, start.data(), start.size()));
 
-    pid_t child = StartKorvalt(dir.Path());
-    for (int wait = 0; wait < 1000 && TemporaryFiles(dir.Path()) < 2; ++wait) {
+    pid_t child = StartKorvalt(dir.Root());
+    for (int wait = 0; wait < 1000 && TemporaryFiles(dir) < 2; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(2, TemporaryFiles(dir.Path())) << "both bulletins being written";
+    EXPECT_EQ(2, TemporaryFiles(dir)) << "both bulletins being written";
     kill(child, signal);
     int status = 0;
     waitpid(child, &status, 0);
@@ -69,9 +69,9 @@ TEST(InterruptedRun, LeavesTheEarlierBulletinsWholeAndNothingHalfWritten) {
 
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
     EXPECT_EQ(128 + signal, WEXITSTATUS(status));
-    EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), ListDir(dir.Path()));
-    EXPECT_EQ("old plain\r\n", ReadBytes(dir / "BULL1.BBS"));
-    EXPECT_EQ("old colour\r\n", ReadBytes(dir / "BULL1.SCR"));
+    EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), dir.Names());
+    EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
+    EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
   }
 }
 

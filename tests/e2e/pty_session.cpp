@@ -12,6 +12,8 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "platform/cp437.h"
+
 namespace korvalt::testing {
 
 namespace {
@@ -37,28 +39,6 @@ int StatusOf(int waitStatus) {
 }
 
 }  // namespace
-
-std::string Utf8(std::u32string_view text) {
-  std::string bytes;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      bytes += static_cast<char>(c);
-    } else if (c < 0x800) {
-      bytes += static_cast<char>(0xC0 | (c >> 6));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      bytes += static_cast<char>(0xE0 | (c >> 12));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      bytes += static_cast<char>(0xF0 | (c >> 18));
-      bytes += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      bytes += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      bytes += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return bytes;
-}
 
 PtySession::PtySession(const std::string& binary, const std::vector<std::string>& args,
                        const std::string& workingDirectory, const std::vector<std::string>& environment) {
@@ -146,6 +126,10 @@ int PtySession::WaitForExit(int timeoutMs) {
   return exitStatus_;
 }
 
-std::string PtySession::RowText(int row) const { return Utf8(screen_.Row(row, 80)); }
+std::string PtySession::RowText(int row) const {
+  std::string text;
+  for (char32_t c : screen_.Row(row, 80)) AppendUtf8(c, text);
+  return text;
+}
 
 }  // namespace korvalt::testing

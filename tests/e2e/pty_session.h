@@ -52,7 +52,4 @@ class PtySession {
   std::string output_;
 };
 
-// UTF-8 of a UTF-32 text.
-std::string Utf8(std::u32string_view text);
-
 }  // namespace korvalt::testing

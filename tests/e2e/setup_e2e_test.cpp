@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,16 +19,16 @@ std::string Pads(int count) {
 std::string Blanks(std::size_t count) { return std::string(count, ' '); }
 
 // The environment of a setup in a terminal: drive C: is the scratch directory.
-std::vector<std::string> TerminalEnvironment(const e2e::ScratchDir& dir) {
-  return {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C.UTF-8", "KORVALT_DRIVES=C=" + dir.Path()};
+std::vector<std::string> TerminalEnvironment(const TempTree& dir) {
+  return {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C.UTF-8", "KORVALT_DRIVES=C=" + dir.Root()};
 }
 
 // The binary without a terminal, its standard input the bytes given.
-e2e::RunResult RunPiped(const e2e::ScratchDir& dir, const std::string& word, const std::string& input = {}) {
+e2e::RunResult RunPiped(const TempTree& dir, const std::string& word, const std::string& input = {}) {
   e2e::RunOptions options;
   options.Args = {word};
   options.StandardInput = input;
-  return e2e::RunKorvalt(dir.Path(), options);
+  return e2e::RunKorvalt(dir.Root(), options);
 }
 
 bool RowIs(const PtySession& s, int row, const std::string& text) {
@@ -37,9 +36,9 @@ bool RowIs(const PtySession& s, int row, const std::string& text) {
 }
 
 TEST(SetupEndToEnd, OneFieldInARealTerminal) {
-  e2e::ScratchDir dir;
-  e2e::WriteBytes(dir / "ACTIVITY.001", "");
-  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Path(), TerminalEnvironment(dir));
+  TempTree dir;
+  dir.WriteFile("ACTIVITY.001", "");
+  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
   const std::string prompt = "    Name of your BBS : ";
   ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, prompt + Pads(20) + Blanks(37)); }))
       << s.Output();
@@ -75,7 +74,7 @@ TEST(SetupEndToEnd, OneFieldInARealTerminal) {
       << s.RowText(10);
   s.Type("\r\r\r\r");  // one node, random colours, the default paths
   EXPECT_EQ(0, s.WaitForExit());
-  EXPECT_EQ("AXb\r\n1\r\nC:\\ACTIVITY.001\r\n", e2e::ReadBytes(dir / "KORVALT.CFG").substr(0, 25));
+  EXPECT_EQ("AXb\r\n1\r\nC:\\ACTIVITY.001\r\n", dir.ReadFile("KORVALT.CFG").substr(0, 25));
 }
 
 // The keys of a whole setup, one at a time as a sysop types them; Alt-D (Esc d)
@@ -96,10 +95,10 @@ const std::vector<std::string> kSetupKeys = [] {
   return keys;
 }();
 
-void CreateLogs(const e2e::ScratchDir& dir) {
-  std::filesystem::create_directory(dir / "LOGS");
-  e2e::WriteBytes(dir / "LOGS/ACTIVITY.001", "");
-  e2e::WriteBytes(dir / "LOGS/ACTIVITY.002", "");
+void CreateLogs(const TempTree& dir) {
+  dir.MakeDirectory("LOGS");
+  dir.WriteFile("LOGS/ACTIVITY.001", "");
+  dir.WriteFile("LOGS/ACTIVITY.002", "");
 }
 
 const std::string kSetupFile =
@@ -107,29 +106,29 @@ const std::string kSetupFile =
     "8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";
 
 TEST(SetupEndToEnd, ACompleteSetupTypedKeyByKeyThenABulletinRun) {
-  e2e::ScratchDir dir;
+  TempTree dir;
   CreateLogs(dir);
-  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Path(), TerminalEnvironment(dir));
+  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
   ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Name of your BBS : "); }));
   for (const std::string& key : kSetupKeys) {
     s.Type(key);
     s.Settle(15);
   }
   ASSERT_EQ(0, s.WaitForExit()) << s.Output().size();
-  EXPECT_EQ(kSetupFile, e2e::ReadBytes(dir / "KORVALT.CFG"));
+  EXPECT_EQ(kSetupFile, dir.ReadFile("KORVALT.CFG"));
 
   const e2e::RunResult run = RunPiped(dir, "/ALL");
   ASSERT_EQ(0, run.ExitCode) << run.Stderr;
   for (const char* name : {"BULL1.BBS", "BULL2.BBS"}) {
-    EXPECT_EQ(" Korvalt 3.0  Checks Activity On Night Owl", e2e::ReadBytes(dir / name).substr(0, 42)) << name;
+    EXPECT_EQ(" Korvalt 3.0  Checks Activity On Night Owl", dir.ReadFile(name).substr(0, 42)) << name;
   }
-  EXPECT_NE(std::string::npos, e2e::ReadBytes(dir / "BULL1.SCR").find("Night Owl"));
+  EXPECT_NE(std::string::npos, dir.ReadFile("BULL1.SCR").find("Night Owl"));
 }
 
 TEST(SetupEndToEnd, AMissingLogLeavesTheErrorLineOnTheTerminal) {
-  e2e::ScratchDir dir;
-  e2e::WriteBytes(dir / "ACTIVITY.001", "");
-  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Path(), TerminalEnvironment(dir));
+  TempTree dir;
+  dir.WriteFile("ACTIVITY.001", "");
+  PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
   ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Name of your BBS : "); }));
   s.Type("Night Owl\r2\r\r\r\r");  // node 1 on the defaults; node 2's default log is missing
   ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Path to ACTIVITY.002 : "); }));
@@ -143,31 +142,31 @@ TEST(SetupEndToEnd, AMissingLogLeavesTheErrorLineOnTheTerminal) {
     EXPECT_EQ(0x00AAAAu, cell.Background) << column;  // on cyan
     EXPECT_TRUE(cell.Blink) << column;
   }
-  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), e2e::ListDir(dir.Path()));
+  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), dir.Names());
 }
 
 TEST(SetupEndToEnd, ScriptedSetupFromAPipe) {
-  e2e::ScratchDir dir;
+  TempTree dir;
   CreateLogs(dir);
   std::string answers;
   for (const std::string& key : kSetupKeys) answers += key == "\r" ? "\n" : key;
   const e2e::RunResult run = RunPiped(dir, "/SETUP", answers);
   EXPECT_EQ(0, run.ExitCode) << run.Stderr;
-  EXPECT_EQ(kSetupFile, e2e::ReadBytes(dir / "KORVALT.CFG"));
+  EXPECT_EQ(kSetupFile, dir.ReadFile("KORVALT.CFG"));
   EXPECT_EQ("", run.Stdout);
   EXPECT_EQ("", run.Stderr);
 }
 
 TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
-  e2e::ScratchDir dir;
-  e2e::WriteBytes(dir / "ACTIVITY.001", "");
+  TempTree dir;
+  dir.WriteFile("ACTIVITY.001", "");
   const std::string old = "Old\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\BULL\r\nY\r\n";
-  e2e::WriteBytes(dir / "KORVALT.CFG", old);
+  dir.WriteFile("KORVALT.CFG", old);
   const e2e::RunResult run = RunPiped(dir, "/SETUP", "Night Owl\n1\nY\n");
   EXPECT_EQ(100, run.ExitCode);
   EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
-  EXPECT_EQ(old, e2e::ReadBytes(dir / "KORVALT.CFG"));
-  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), e2e::ListDir(dir.Path()));
+  EXPECT_EQ(old, dir.ReadFile("KORVALT.CFG"));
+  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), dir.Names());
 }
 
 }  // namespace

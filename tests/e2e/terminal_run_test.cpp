@@ -95,17 +95,17 @@ const char* const OneCallLog =
     "18:36 WALTER BRENNIG Signed off NORMALLY\r\n";
 
 // The shell line around the program: the terminal modes before and after, the exit status.
-std::string Session(const ScratchDir& dir, const std::string& arguments) {
-  return "stty -g > before.txt; KORVALT_DRIVES=C=" + dir.Path() + " " + KORVALT_BINARY + " " + arguments +
+std::string Session(const TempTree& dir, const std::string& arguments) {
+  return "stty -g > before.txt; KORVALT_DRIVES=C=" + dir.Root() + " " + KORVALT_BINARY + " " + arguments +
          "; echo EXIT=$?; stty -g > after.txt; sleep 60";
 }
 
 TEST(TerminalRun, BulletinRunShowsProgressAndLeavesTheTerminalAsFound) {
-  ScratchDir dir;
-  WriteBytes(dir / "KORVALT.CFG", OneNodeConfig);
-  WriteBytes(dir / "ACTIVITY.001", OneCallLog);
-  TmuxPane pane(dir.Path(), Session(dir, "/ALL"));
-  ASSERT_TRUE(WaitFor(dir / "after.txt"));
+  TempTree dir;
+  dir.WriteFile("KORVALT.CFG", OneNodeConfig);
+  dir.WriteFile("ACTIVITY.001", OneCallLog);
+  TmuxPane pane(dir.Root(), Session(dir, "/ALL"));
+  ASSERT_TRUE(WaitFor(dir.Path("after.txt")));
 
   std::vector<std::string> rows = pane.Rows();
   ASSERT_GE(rows.size(), 6u);
@@ -115,37 +115,37 @@ TEST(TerminalRun, BulletinRunShowsProgressAndLeavesTheTerminalAsFound) {
   EXPECT_EQ(0u, rows[3].find("  Year  : ")) << rows[3];
   EXPECT_EQ(std::string(50, '-'), rows[4]);
   EXPECT_EQ("EXIT=0", rows[5]) << "the prompt's row is the one below the output";
-  EXPECT_EQ(ReadBytes(dir / "before.txt"), ReadBytes(dir / "after.txt")) << "terminal modes given back";
+  EXPECT_EQ(dir.ReadFile("before.txt"), dir.ReadFile("after.txt")) << "terminal modes given back";
   EXPECT_EQ("0 0 1", pane.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"));
-  EXPECT_TRUE(Exists(dir / "BULL1.BBS"));
+  EXPECT_TRUE(Exists(dir.Path("BULL1.BBS")));
 }
 
 TEST(TerminalRun, BulletinRunInTheBackgroundOfAShellIsNotStopped) {
-  ScratchDir dir;
-  WriteBytes(dir / "KORVALT.CFG", OneNodeConfig);
-  WriteBytes(dir / "ACTIVITY.001", OneCallLog);
-  TmuxPane pane(dir.Path(), "bash --norc --noprofile -i");
-  pane.SendKeys(Quoted("KORVALT_DRIVES=C=" + dir.Path() + " " + KORVALT_BINARY +
+  TempTree dir;
+  dir.WriteFile("KORVALT.CFG", OneNodeConfig);
+  dir.WriteFile("ACTIVITY.001", OneCallLog);
+  TmuxPane pane(dir.Root(), "bash --norc --noprofile -i");
+  pane.SendKeys(Quoted("KORVALT_DRIVES=C=" + dir.Root() + " " + KORVALT_BINARY +
                        " /ALL & wait; echo EXIT=$? > exit.txt") + " Enter");
-  ASSERT_TRUE(WaitFor(dir / "exit.txt")) << "the job was stopped";
-  EXPECT_EQ("EXIT=0\n", ReadBytes(dir / "exit.txt"));
-  EXPECT_TRUE(Exists(dir / "BULL1.BBS"));
+  ASSERT_TRUE(WaitFor(dir.Path("exit.txt"))) << "the job was stopped";
+  EXPECT_EQ("EXIT=0\n", dir.ReadFile("exit.txt"));
+  EXPECT_TRUE(Exists(dir.Path("BULL1.BBS")));
 }
 
 TEST(TerminalRun, SetupReadsTypedKeysAndAnInterruptGivesTheTerminalBack) {
-  ScratchDir dir;
-  TmuxPane pane(dir.Path(), Session(dir, "/SETUP"));
+  TempTree dir;
+  TmuxPane pane(dir.Root(), Session(dir, "/SETUP"));
   ASSERT_TRUE(WaitUntil([&] { return Shows(pane, "Name of your BBS"); }));
   EXPECT_EQ("1 1", pane.Format("#{mouse_any_flag} #{mouse_sgr_flag}")) << "mouse reported while keys are read";
 
   pane.SendKeys("-l 'Night Owl'");
   ASSERT_TRUE(WaitUntil([&] { return Shows(pane, "Night Owl"); }));
   pane.SendKeys("C-c");
-  ASSERT_TRUE(WaitFor(dir / "after.txt"));
+  ASSERT_TRUE(WaitFor(dir.Path("after.txt")));
   EXPECT_TRUE(Shows(pane, "EXIT=130"));
-  EXPECT_EQ(ReadBytes(dir / "before.txt"), ReadBytes(dir / "after.txt")) << "terminal modes given back";
+  EXPECT_EQ(dir.ReadFile("before.txt"), dir.ReadFile("after.txt")) << "terminal modes given back";
   EXPECT_EQ("0 0 1", pane.Format("#{alternate_on} #{mouse_any_flag} #{cursor_flag}"));
-  EXPECT_FALSE(Exists(dir / "KORVALT.CFG")) << "an interrupted setup saves nothing";
+  EXPECT_FALSE(Exists(dir.Path("KORVALT.CFG"))) << "an interrupted setup saves nothing";
 }
 
 }  // namespace

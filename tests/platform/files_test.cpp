@@ -7,28 +7,11 @@
 #include <vector>
 
 #include "platform/host_error.h"
+#include "support/piece_input.h"
 #include "text/substring_set.h"
 
 namespace korvalt {
 namespace {
-
-// Hands out the text in pieces of at most chunk bytes, to put refills anywhere.
-class PieceInput final : public InputFile {
- public:
-  PieceInput(std::string text, std::size_t chunk) : text_(std::move(text)), chunk_(chunk) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t n = std::min({size, chunk_, text_.size() - position_});
-    text_.copy(buffer, n, position_);
-    position_ += n;
-    return n;
-  }
-  void Close() override {}
-
- private:
-  std::string text_;
-  std::size_t chunk_;
-  std::size_t position_ = 0;
-};
 
 std::vector<std::string> ReadAll(const std::string& text, std::size_t chunk, std::size_t maxLength = 255) {
   TextReader reader(std::make_unique<PieceInput>(text, chunk));

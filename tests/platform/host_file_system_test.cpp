@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/host_error.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace korvalt {
 namespace {

@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/host_file_system.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace korvalt {
 namespace {

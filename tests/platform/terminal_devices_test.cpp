@@ -14,6 +14,8 @@
 #include "platform/terminal_display.h"
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
+#include "support/cells.h"
+#include "support/pipe_input.h"
 #include "support/pty.h"
 #include "support/vterm_screen.h"
 
@@ -22,31 +24,6 @@ namespace {
 
 using testing::Pty;
 using testing::VtermScreen;
-
-void PutText(CellMemory& cells, int column, int row, std::string_view text, std::uint8_t attr) {
-  for (char c : text) {
-    std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column++ - 1) * 2);
-    cells.Bytes[at] = static_cast<std::uint8_t>(c);
-    cells.Bytes[at + 1] = attr;
-  }
-}
-
-// Input from a pipe that has been written and closed: a scripted session.
-class PipeInput {
- public:
-  explicit PipeInput(const std::string& bytes) {
-    if (pipe(fds_) != 0) throw std::runtime_error("pipe failed");
-    if (write(fds_[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
-      throw std::runtime_error("write failed");
-    }
-    close(fds_[1]);
-  }
-  ~PipeInput() { close(fds_[0]); }
-  int Fd() const { return fds_[0]; }
-
- private:
-  int fds_[2];
-};
 
 TEST(TerminalDisplayDevice, ChangedIsThrottledFlushIsNot) {
   Pty pty(80, 25);

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp437.h"
+#include "support/cells.h"
 #include "support/vterm_screen.h"
 
 namespace korvalt {
@@ -25,16 +26,6 @@ constexpr std::uint32_t Vga[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-void PutCell(CellMemory& cells, int column, int row, std::uint8_t character, std::uint8_t attr) {
-  std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
-  cells.Bytes[at] = character;
-  cells.Bytes[at + 1] = attr;
-}
-
-void PutText(CellMemory& cells, int column, int row, std::string_view text, std::uint8_t attr) {
-  for (char c : text) PutCell(cells, column++, row, static_cast<std::uint8_t>(c), attr);
-}
-
 CellMemory BlankCells() {
   CellMemory cells;
   for (int row = 1; row <= 25; ++row)
@@ -46,7 +37,7 @@ CellMemory BlankCells() {
 void ExpectShows(const VtermScreen& vt, const CellMemory& cells, int columns, int rows) {
   for (int row = 1; row <= rows; ++row) {
     for (int column = 1; column <= columns; ++column) {
-      std::size_t at = static_cast<std::size_t>(((row - 1) * 80 + column - 1) * 2);
+      std::size_t at = CellOffset(column, row);
       std::uint8_t character = cells.Bytes[at];
       std::uint8_t attr = cells.Bytes[at + 1];
       ShownCell shown = vt.At(row, column);

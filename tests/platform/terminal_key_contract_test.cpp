@@ -1,8 +1,6 @@
 // The same contract for the real key source and the scripted one the other
 // layers' tests use: keys in order, then the end of the input as run-time error
 // 100 at "CON", with KeyWaiting true from then on.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -11,19 +9,17 @@
 #include "platform/host_error.h"
 #include "platform/scripted_keys.h"
 #include "platform/terminal_keys.h"
+#include "support/pipe_input.h"
 
 namespace korvalt {
 namespace {
 
 // A key source over plain characters and Enter, which both forms take as they are.
+// The keys go before the pipe they read from.
 struct Source {
-  ~Source() {
-    Keys.reset();
-    if (Fd >= 0) close(Fd);
-  }
   TerminalRestore Restore;
+  std::unique_ptr<PipeInput> Pipe;
   std::unique_ptr<KeySource> Keys;
-  int Fd = -1;
 };
 
 std::unique_ptr<Source> ScriptedSource(const std::string& script) {
@@ -33,15 +29,9 @@ std::unique_ptr<Source> ScriptedSource(const std::string& script) {
 }
 
 std::unique_ptr<Source> PipedSource(const std::string& script) {
-  int fds[2];
-  if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  if (write(fds[1], script.data(), script.size()) != static_cast<ssize_t>(script.size())) {
-    throw std::runtime_error("write failed");
-  }
-  close(fds[1]);
   auto source = std::make_unique<Source>();
-  source->Fd = fds[0];
-  source->Keys = std::make_unique<TerminalKeys>(fds[0], source->Restore);
+  source->Pipe = std::make_unique<PipeInput>(script);
+  source->Keys = std::make_unique<TerminalKeys>(source->Pipe->Fd(), source->Restore);
   return source;
 }
 

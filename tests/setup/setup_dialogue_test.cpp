@@ -1,18 +1,16 @@
 #include "setup/setup_dialogue.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "platform/host_error.h"
 #include "platform/host_file_system.h"
 #include "support/field_rig.h"
+#include "support/temp_tree.h"
 
 namespace korvalt {
 namespace {
@@ -20,36 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint8_t kErrorAttr = 180;
-
-// A directory of its own under the system's temporary directory, removed at the end.
-class TempTree {
- public:
-  TempTree() {
-    std::string pattern = (fs::temp_directory_path() / "korvalt-setup-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = pattern;
-  }
-  ~TempTree() { fs::remove_all(root_); }
-  const fs::path& Root() const { return root_; }
-
-  void Write(const std::string& relative, const std::string& bytes) const {
-    fs::create_directories((root_ / relative).parent_path());
-    std::ofstream(root_ / relative, std::ios::binary) << bytes;
-  }
-  std::string Read(const fs::path& relative) const {
-    std::ifstream in(root_ / relative, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::vector<std::string> Names(const std::string& relative) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(root_ / relative)) names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
- private:
-  fs::path root_;
-};
 
 // Setup run over a drive table of the test's own: driveLetter is the temp tree,
 // the working directory is workingDir below it.
@@ -63,12 +31,12 @@ struct SetupRun {
     RunSetup(settings, rig.input, files, rig.clock);
   }
   static std::string WorkingDirectory(const TempTree& tree, const std::string& relative) {
-    fs::create_directories(tree.Root() / relative);
-    return (tree.Root() / relative).lexically_normal().string();
+    tree.MakeDirectory(relative);
+    return fs::path(tree.Path(relative)).lexically_normal().string();
   }
   static DriveTable Drives(const TempTree& tree, char letter) {
     DriveTable drives;
-    drives.HostDirectory[static_cast<std::size_t>(letter - 'A')] = tree.Root().string();
+    drives.HostDirectory[static_cast<std::size_t>(letter - 'A')] = tree.Root();
     return drives;
   }
 
@@ -175,16 +143,16 @@ TEST(SetupDialogue, PathEntries) {
   for (const PathCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TempTree tree;
-    for (const std::string& file : c.Files) tree.Write(file, "log\r\n");
+    for (const std::string& file : c.Files) tree.WriteFile(file, "log\r\n");
     SetupRun run(tree, c.WorkingDir, OneNode(c.LogKeys, c.BulletinKeys));
     EXPECT_EQ(0u, run.rig.Keys.Remaining());
-    EXPECT_EQ(OneNodeFile(c.Log, c.Bulletin), tree.Read(fs::path(c.WorkingDir) / "KORVALT.CFG"));
+    EXPECT_EQ(OneNodeFile(c.Log, c.Bulletin), tree.ReadFile((fs::path(c.WorkingDir) / "KORVALT.CFG").string()));
   }
 }
 
 TEST(SetupDialogue, ScreensOfANode) {
   TempTree tree;
-  tree.Write("ACTIVITY.001", "");
+  tree.WriteFile("ACTIVITY.001", "");
   SetupRun run(tree, "BBS", "\r\r\r" + Typed("c:\\act") + "\r");
   ASSERT_EQ(12u, run.rig.AtKey.size());
   const ScreenShot& name = run.rig.AtKey[0];
@@ -204,15 +172,15 @@ TEST(SetupDialogue, ScreensOfANode) {
   EXPECT_EQ(std::string(42, ' '), bulletin.Chars(5, 8, 42));
   EXPECT_EQ("Path to node 1's bulletin : C:\\BBS\\", bulletin.Chars(5, 10, 35));
   const std::string head = "\r\n1\r\nC:\\ACTACTIVITY.001\r\nC:\\BBS\\\r\nY\r\n";
-  EXPECT_EQ(head, tree.Read("BBS/KORVALT.CFG").substr(0, head.size()));
+  EXPECT_EQ(head, tree.ReadFile("BBS/KORVALT.CFG").substr(0, head.size()));
   EXPECT_EQ(std::string(80, ' '), run.rig.Shot().Chars(1, 10, 80));  // left cleared
 }
 
 TEST(SetupDialogue, EscInTheNameFieldStoresAnEmptyName) {
   TempTree tree;
-  tree.Write("ACTIVITY.001", "");
+  tree.WriteFile("ACTIVITY.001", "");
   SetupRun run(tree, "", "Lost\x1B\r\r\r\r");
-  const std::string file = tree.Read("KORVALT.CFG");
+  const std::string file = tree.ReadFile("KORVALT.CFG");
   const std::string head = "\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\\r\nY\r\n";
   EXPECT_EQ(head, file.substr(0, head.size()));
   EXPECT_EQ(18, std::count(file.begin(), file.end(), '\n'));
@@ -220,24 +188,24 @@ TEST(SetupDialogue, EscInTheNameFieldStoresAnEmptyName) {
 
 TEST(SetupDialogue, TheDefaultLogFollowsTheCurrentDrive) {
   TempTree tree;
-  tree.Write("ACTIVITY.001", "");
+  tree.WriteFile("ACTIVITY.001", "");
   SetupRun run(tree, "", OneNode("\r", "\r"), 'D');
-  EXPECT_EQ(OneNodeFile("D:\\ACTIVITY.001", "D:\\"), tree.Read("KORVALT.CFG"));
+  EXPECT_EQ(OneNodeFile("D:\\ACTIVITY.001", "D:\\"), tree.ReadFile("KORVALT.CFG"));
 }
 
 TEST(SetupDialogue, BulletinSearchUsesTheSlashVariable) {
   TempTree tree;
-  tree.Write("ACTIVITY.001", "");
-  tree.Write("BULLS/B1.BBS", "");
+  tree.WriteFile("ACTIVITY.001", "");
+  tree.WriteFile("BULLS/B1.BBS", "");
   SetupRun run(tree, "BBS", OneNode("\r", "\r"), 'C', "C:\\BULLS");
-  EXPECT_EQ(OneNodeFile("C:\\ACTIVITY.001", "C:\\BULLS\\*"), tree.Read("BBS/KORVALT.CFG"));
+  EXPECT_EQ(OneNodeFile("C:\\ACTIVITY.001", "C:\\BULLS\\*"), tree.ReadFile("BBS/KORVALT.CFG"));
 }
 
 TEST(SetupDialogue, ThreeNodesLookUpEachNodesOwnLog) {
   TempTree tree;
-  tree.Write("LOGS/ACTIVITY.001", "");
-  tree.Write("LOGS/ACTIVITY.002", "");
-  tree.Write("LOGS/ACTIVITY.003", "");
+  tree.WriteFile("LOGS/ACTIVITY.001", "");
+  tree.WriteFile("LOGS/ACTIVITY.002", "");
+  tree.WriteFile("LOGS/ACTIVITY.003", "");
   const std::string script = "Three\r3\r" + kOwnColours + Typed("C:\\LOGS\\") + Typed("C:\\B1") +
                              Typed("C:\\LOGS\\ACTIVITY.001") + Typed("C:\\B2") + Typed("C:\\LOGS\\") + Typed("C:\\B3");
   SetupRun run(tree, "", script);
@@ -245,15 +213,15 @@ TEST(SetupDialogue, ThreeNodesLookUpEachNodesOwnLog) {
       "Three\r\n3\r\nC:\\LOGS\\ACTIVITY.001\r\nC:\\B1\r\nC:\\LOGS\\ACTIVITY.001ACTIVITY.0\r\nC:\\B2\r\n"
       "C:\\LOGS\\ACTIVITY.003\r\nC:\\B3\r\n" +
           kColourLines,
-      tree.Read("KORVALT.CFG"));
+      tree.ReadFile("KORVALT.CFG"));
 }
 
 TEST(SetupDialogue, AMissingLogEndsSetupWithoutSaving) {
   TempTree tree;
-  tree.Write("ACTIVITY.001", "");
-  tree.Write("ACTIVITY.003", "");
+  tree.WriteFile("ACTIVITY.001", "");
+  tree.WriteFile("ACTIVITY.003", "");
   const std::string old = "Old BBS\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\BULL\r\nY\r\n";
-  tree.Write("KORVALT.CFG", old);
+  tree.WriteFile("KORVALT.CFG", old);
   const std::string script = "Three\r3\r" + kOwnColours + "\r\r" + Typed("c:\\nolog\\");
   SetupRun run(tree, "", script + "\r\r\r");
 
@@ -264,7 +232,7 @@ TEST(SetupDialogue, AMissingLogEndsSetupWithoutSaving) {
   EXPECT_EQ(line, end.Chars(5, 10, line.size()));
   EXPECT_TRUE(end.AttrsAre(5, 10, line.size(), kErrorAttr));
   EXPECT_EQ(std::string(80, ' '), end.Chars(1, 8, 80));
-  EXPECT_EQ(old, tree.Read("KORVALT.CFG"));
+  EXPECT_EQ(old, tree.ReadFile("KORVALT.CFG"));
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "ACTIVITY.003", "KORVALT.CFG"}), tree.Names(""));
   EXPECT_EQ(0, run.settings.NodeCount);
   EXPECT_TRUE(run.settings.BbsName.empty());
@@ -285,7 +253,7 @@ TEST(SetupDialogue, LogsThatAreNotFound) {
   for (const MissingCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TempTree tree;
-    tree.Write(c.File, "");
+    tree.WriteFile(c.File, "");
     SetupRun run(tree, "", "X\r\r\r" + Typed(c.Entry));
     const std::string line = " ERROR !!!  Path " + c.Entry + " NOT found        ";
     EXPECT_EQ(line, run.rig.Shot().Chars(5, 10, line.size()));
@@ -295,15 +263,15 @@ TEST(SetupDialogue, LogsThatAreNotFound) {
 
 TEST(SetupDialogue, TheEndOfTheInputSavesNothing) {
   TempTree tree;
-  tree.Write("ACTIVITY.001", "");
-  tree.Write("KORVALT.CFG", "old\r\n");
+  tree.WriteFile("ACTIVITY.001", "");
+  tree.WriteFile("KORVALT.CFG", "old\r\n");
   try {
     SetupRun run(tree, "", "Cut short\r\r\r");
     FAIL() << "setup went on without input";
   } catch (const RuntimeError& error) {
     EXPECT_EQ(100, error.Code());
   }
-  EXPECT_EQ("old\r\n", tree.Read("KORVALT.CFG"));
+  EXPECT_EQ("old\r\n", tree.ReadFile("KORVALT.CFG"));
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), tree.Names(""));
 }
 

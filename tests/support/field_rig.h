@@ -1,7 +1,7 @@
 // A headless screen, scripted keys and a field-input layer wired together as the
-// program wires them, for tests of the fields and of setup. Every key read is
-// recorded with the screen as it stood when the key came (so a test can look at a
-// pop-up message or at the cursor while a field was being edited).
+// program wires them, for tests of the fields and of setup. The screen is recorded
+// as it stood when each key was read (so a test can look at a pop-up message or at
+// the cursor while a field was being edited).
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/scripted_keys.h"
+#include "support/cells.h"
 
 namespace korvalt {
 
@@ -28,19 +29,16 @@ struct ScreenShot {
   // len characters of row from column, as code page 437 bytes.
   std::string Chars(std::uint8_t column, std::uint8_t row, std::size_t len) const {
     std::string text;
-    for (std::size_t i = 0; i < len; ++i) text.push_back(static_cast<char>(Bytes[Offset(column, row) + 2 * i]));
+    for (std::size_t i = 0; i < len; ++i) text.push_back(static_cast<char>(Bytes[CellOffset(column, row) + 2 * i]));
     return text;
   }
-  std::uint8_t Attr(std::uint8_t column, std::uint8_t row) const { return Bytes[Offset(column, row) + 1]; }
+  std::uint8_t Attr(std::uint8_t column, std::uint8_t row) const { return Bytes[CellOffset(column, row) + 1]; }
   // True when the len cells from column all have attribute attr.
   bool AttrsAre(std::uint8_t column, std::uint8_t row, std::size_t len, std::uint8_t attr) const {
     for (std::size_t i = 0; i < len; ++i) {
-      if (Bytes[Offset(column, row) + 2 * i + 1] != attr) return false;
+      if (Bytes[CellOffset(column, row) + 2 * i + 1] != attr) return false;
     }
     return true;
-  }
-  static std::size_t Offset(std::uint8_t column, std::uint8_t row) {
-    return static_cast<std::size_t>((row - 1) * 160 + (column - 1) * 2);
   }
 };
 
@@ -55,10 +53,7 @@ struct FieldRig {
     input.Out = &screen;
     input.Keys = &reader;
     InitFieldSettings(input);
-    reader.AfterKeyHook = [this](KeyCode& key) {
-      KeysRead.push_back(key);
-      AtKey.push_back(Shot());
-    };
+    reader.AfterKeyHook = [this](KeyCode&) { AtKey.push_back(Shot()); };
   }
 
   ScreenShot Shot() const {
@@ -75,8 +70,7 @@ struct FieldRig {
   Screen screen;
   KeyReader reader;
   FieldInput input;
-  std::vector<KeyCode> KeysRead;
-  std::vector<ScreenShot> AtKey;  // the screen when each key of KeysRead came
+  std::vector<ScreenShot> AtKey;  // the screen when each key read came
 };
 
 }  // namespace korvalt

@@ -1,0 +1,26 @@
+// Short texts of what a log scan gives, for comparing rows and totals in tests.
+#pragma once
+
+#include <string>
+
+#include "bulletins/log_scanner.h"
+
+namespace korvalt {
+
+// A call's row in short: name|mark|place|speed|on|off|up dl msg doors|code.
+inline std::string Summary(const CallRecord& c) {
+  return c.UserName.Str() + "|" + c.NewUserMark + "|" + c.UserFrom.Str() + "|" + c.Speed.Str() + "|" +
+         c.TimeOn.Str() + "|" + c.TimeOff.Str() + "|" + std::to_string(c.Uploads) + " " +
+         std::to_string(c.Downloads) + " " + std::to_string(c.Messages) + " " + std::to_string(c.Doors) + "|" +
+         c.LogoffCode.Str();
+}
+
+// Logins up down msg pages doors, Tomcat ul ok/bad, dl ok/bad.
+inline std::string Summary(const NodeTotals& t) {
+  return std::to_string(t.Logins) + " " + std::to_string(t.Uploads) + " " + std::to_string(t.Downloads) + " " +
+         std::to_string(t.Messages) + " " + std::to_string(t.SysopPages) + " " + std::to_string(t.Doors) + " T" +
+         std::to_string(t.TomcatUploadOk) + "/" + std::to_string(t.TomcatUploadBad) + " " +
+         std::to_string(t.TomcatDownloadOk) + "/" + std::to_string(t.TomcatDownloadBad);
+}
+
+}  // namespace korvalt
