@@ -6,33 +6,10 @@
 #include "memory_files.h"
 #include "platform/host_error.h"
 #include "platform/scripted_keys.h"
-#include "support/cells.h"
+#include "support/fake_display.h"
 
 namespace korvalt {
 namespace {
-
-// Keeps the cells the program last showed.
-class RecordingDisplay final : public Display {
- public:
-  bool MonochromeMode() override { return false; }
-  bool HasEgaOrBetter() override { return true; }
-  std::uint8_t WindowRows() override { return 25; }
-  void Changed(const CellMemory&, const CursorState&) override {}
-  void Flush(const CellMemory& cells, const CursorState&) override { Shown = cells; }
-  void Cleared() override { ++Clears; }
-  void Beep() override {}
-
-  // Characters of row (1-based) from column, count cells; and their attributes.
-  std::string Text(int row, int column, int count) const {
-    std::string text;
-    for (int c = 0; c < count; ++c) text += static_cast<char>(Shown.Bytes[CellOffset(column + c, row)]);
-    return text;
-  }
-  std::uint8_t Attr(int row, int column) const { return Shown.Bytes[CellOffset(column, row) + 1]; }
-
-  CellMemory Shown;
-  int Clears = 0;
-};
 
 struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
@@ -42,7 +19,7 @@ struct Machine {
   }
   MemoryFileSystem files;
   FixedClock clock{{1995, 3, 15}, {10, 0, 0, 0}};
-  RecordingDisplay display;
+  FakeDisplay display;
   ScriptedKeySource keys;
 };
 

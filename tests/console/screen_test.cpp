@@ -7,28 +7,10 @@
 
 #include "platform/scripted_keys.h"
 #include "support/cells.h"
+#include "support/fake_display.h"
 
 namespace korvalt {
 namespace {
-
-// A display that counts what the screen layer tells it.
-class CountingDisplay final : public Display {
- public:
-  bool MonochromeMode() override { return Monochrome; }
-  bool HasEgaOrBetter() override { return EgaOrBetter; }
-  std::uint8_t WindowRows() override { return Rows; }
-  void Changed(const CellMemory&, const CursorState&) override { ++Changes; }
-  void Flush(const CellMemory&, const CursorState&) override { ++Flushes; }
-  void Cleared() override { ++Clears; }
-  void Beep() override {}
-
-  bool Monochrome = false;
-  bool EgaOrBetter = true;
-  std::uint8_t Rows = 25;
-  int Changes = 0;
-  int Flushes = 0;
-  int Clears = 0;
-};
 
 class ScreenTest : public ::testing::Test {
  protected:
@@ -60,7 +42,7 @@ class ScreenTest : public ::testing::Test {
     return true;
   }
 
-  CountingDisplay display_;
+  FakeDisplay display_;
   std::unique_ptr<Screen> screen_;
 };
 

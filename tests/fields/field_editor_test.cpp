@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/fake_display.h"
 #include "support/field_rig.h"
 
 namespace korvalt {
@@ -201,18 +202,6 @@ TEST(FieldEditor, LeftEmptyIsClearedOnEntry) {
   EXPECT_FALSE(rig.input.LeftEmpty);
 }
 
-// A display in the monochrome text mode.
-class MonochromeDisplay final : public Display {
- public:
-  bool MonochromeMode() override { return true; }
-  bool HasEgaOrBetter() override { return true; }
-  std::uint8_t WindowRows() override { return 25; }
-  void Changed(const CellMemory&, const CursorState&) override {}
-  void Flush(const CellMemory&, const CursorState&) override {}
-  void Cleared() override {}
-  void Beep() override {}
-};
-
 TEST(FieldEditor, InitialSettingsFollowTheDisplay) {
   FieldRig colour;
   const FieldSettings& s = colour.input.Settings;
@@ -223,7 +212,8 @@ TEST(FieldEditor, InitialSettingsFollowTheDisplay) {
   EXPECT_EQ(1u, s.ExitKeys.count());
   EXPECT_TRUE(s.ExitKeys.test(KeyEnter));
 
-  MonochromeDisplay mono;
+  FakeDisplay mono;
+  mono.Monochrome = true;
   FieldRig rig({}, &mono);
   EXPECT_EQ(15, rig.input.Settings.MessageColours.Foreground);
   EXPECT_EQ(0, rig.input.Settings.MessageColours.Background);
