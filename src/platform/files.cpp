@@ -294,7 +294,9 @@ bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisi
   std::uint32_t found = 0;
   for (bool wanted = true;; ) {
     if (!wanted) s.PassLinesWithoutTexts();
-    if (NextLineOffset() >= until) return true;
+    // Checked only here, not for each line: a Ctrl-Z moves the offset past until
+    // (nothing more is read), and must still end the text.
+    if (NextLineOffset() >= until) return !s.Finished;
     if (!s.ReadFoundLine(line, maxLength, found)) return false;
     wanted = visitor.Visit(line, found);
   }
