@@ -133,6 +133,28 @@ TEST(MarkedLog, PartBoundariesInsideLineEnds) {
   }
 }
 
+// A separator whose CR LF ends a part, is split by the part boundary or opens the
+// next part: the call after it is read whole, also when a reader's refill falls on
+// the boundary too (whole reads).
+TEST(MarkedLog, SeparatorWhoseLineEndMeetsAPartBoundary) {
+  const std::string separator = "--------------------";
+  const std::string call =
+      "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n14:05 Opened DOOR #3\r\n"
+      "14:12 JOHN SMITH Signed off NORMALLY\r\n";
+  for (std::size_t crAt : {kPart - 2, kPart - 1, kPart}) {
+    std::string log = "12:00 A USER [1] - TOWN at 2400 baud 03-13-95\r\n";
+    log += std::string(crAt - separator.size() - 1 - log.size(), 'a') + "\n" + separator + "\r\n" + call;
+    log += std::string(kPart, 'z');
+    for (std::size_t pieces : {kWholeReads, kSmallPieces}) {
+      SCOPED_TRACE("CR at " + std::to_string(crAt) + (pieces == kWholeReads ? ", whole reads" : ", small pieces"));
+      ExpectSameAsInTurn(log, pieces);
+      std::string outcome = ScanMarked(log, true, false, pieces);
+      EXPECT_NE(std::string::npos, outcome.find("row JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|0 0 0 1|Norm\n"))
+          << outcome;
+    }
+  }
+}
+
 // Where the first line that starts at or after at begins.
 std::size_t LineStartFrom(const std::string& log, std::size_t at) {
   if (at == 0) return 0;
