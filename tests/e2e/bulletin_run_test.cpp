@@ -1,8 +1,17 @@
 // Bulletin runs of the real binary in a scratch directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "e2e/e2e_support.h"
 
@@ -249,6 +258,65 @@ TEST(BulletinRun, AwkwardLogs) {
     EXPECT_EQ(0, result.ExitCode) << result.Stderr;
     EXPECT_NE(std::string::npos, board.Plain().find(c.Expected)) << board.Plain();
   }
+}
+
+// A FIFO at path that a thread of its own fills with bytes while a run reads it.
+class FifoFeeder {
+ public:
+  FifoFeeder(std::string path, std::string bytes) : path_(std::move(path)) {
+    if (mkfifo(path_.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    writer_ = std::thread([this, bytes = std::move(bytes)] {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);  // a reader that stops early gives EPIPE here
+      int fd = open(path_.c_str(), O_WRONLY);
+      for (std::size_t put = 0; fd >= 0 && put < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + put, bytes.size() - put);
+        if (n <= 0) break;
+        put += static_cast<std::size_t>(n);
+      }
+      if (fd >= 0) close(fd);
+      done_ = true;
+    });
+  }
+  // After the run: a writer still waiting for a reader is let go.
+  ~FifoFeeder() {
+    while (!done_) {
+      int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+      if (reader >= 0) close(reader);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer_.join();
+  }
+  FifoFeeder(const FifoFeeder&) = delete;
+  FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_ = false;
+  std::thread writer_;
+};
+
+// A log of more than one part whose Ctrl-Z falls near the end of the first, with a
+// call after it: read from a regular file (in parts) and through a FIFO (in turn),
+// the bulletins are the same bytes, and the call after the Ctrl-Z is not in them.
+TEST(BulletinRun, CtrlZEndsALogAlikeFromAFileAndThroughAFifo) {
+  std::string log;
+  for (int line = 0; line < 1310; ++line) log += std::string(98, 'z') + "\r\n";
+  log += std::string(68, 'y') + "\x1A\n\r\n" + kSeparator + "\r\n" + kJohn;
+  Board fromFile(1, log);
+  EXPECT_EQ(0, fromFile.Run({"/ALL"}).ExitCode);
+  Board throughFifo(1);
+  std::filesystem::remove(throughFifo.dir.Path("ACT1"));
+  {
+    FifoFeeder feeder(throughFifo.dir.Path("ACT1"), log);
+    EXPECT_EQ(0, throughFifo.Run({"/ALL"}).ExitCode);
+  }
+  std::string plain = fromFile.Plain();
+  EXPECT_EQ(kHead + "No calls at all to this node\r\n", plain.substr(plain.find("\r\n") + 2));
+  EXPECT_EQ(throughFifo.Plain(), plain);
+  EXPECT_EQ(throughFifo.Colour(), fromFile.Colour());
 }
 
 TEST(BulletinRun, ConfigThatEndsEarlyOrHoldsGarbage) {
