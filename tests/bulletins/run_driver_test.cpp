@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "bulletins/settings.h"
-#include "memory_files.h"
 #include "platform/host_error.h"
-#include "platform/scripted_keys.h"
 #include "support/fake_display.h"
+#include "support/fixed_clock.h"
+#include "support/memory_files.h"
+#include "support/scripted_keys.h"
 
 namespace korvalt {
 namespace {

@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_files.h"
 #include "platform/host_error.h"
+#include "support/fixed_clock.h"
+#include "support/memory_files.h"
 
 namespace korvalt {
 namespace {

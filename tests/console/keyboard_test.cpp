@@ -6,8 +6,9 @@
 #include <string>
 
 #include "platform/host_error.h"
-#include "platform/scripted_keys.h"
-#include "platform/scripted_mouse.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_keys.h"
+#include "support/scripted_mouse.h"
 
 namespace korvalt {
 namespace {

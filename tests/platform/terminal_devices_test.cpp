@@ -15,6 +15,7 @@
 #include "platform/terminal_keys.h"
 #include "platform/terminal_session.h"
 #include "support/cells.h"
+#include "support/fixed_clock.h"
 #include "support/pipe_input.h"
 #include "support/pty.h"
 #include "support/vterm_screen.h"

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "platform/host_error.h"
-#include "platform/scripted_keys.h"
 #include "platform/terminal_keys.h"
 #include "support/pipe_input.h"
+#include "support/scripted_keys.h"
 
 namespace korvalt {
 namespace {

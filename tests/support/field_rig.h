@@ -14,8 +14,9 @@
 #include "fields/field_editor.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/scripted_keys.h"
 #include "support/cells.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_keys.h"
 
 namespace korvalt {
 

@@ -1,4 +1,4 @@
-#include "platform/scripted_mouse.h"
+#include "support/scripted_mouse.h"
 
 namespace korvalt {
 
