@@ -10,7 +10,7 @@
 
 #include "bulletins/log_scanner.h"
 #include "bulletins/report_date.h"
-#include "bulletins/settings.h"
+#include "config/settings.h"
 #include "platform/files.h"
 #include "text/short_string.h"
 

@@ -1,4 +1,4 @@
-#include "bulletins/settings.h"
+#include "config/settings.h"
 
 #include <optional>
 #include <random>

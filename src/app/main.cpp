@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "bulletins/run_driver.h"
+#include "app/run_driver.h"
 #include "platform/host_error.h"
 #include "platform/system_host.h"
 

@@ -1,4 +1,4 @@
-#include "bulletins/run_driver.h"
+#include "app/run_driver.h"
 
 #include <memory>
 #include <string>
@@ -8,7 +8,7 @@
 #include "bulletins/marked_log.h"
 #include "bulletins/report_date.h"
 #include "bulletins/rows_behind.h"
-#include "bulletins/settings.h"
+#include "config/settings.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "fields/field_editor.h"

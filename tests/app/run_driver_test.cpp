@@ -1,8 +1,8 @@
-#include "bulletins/run_driver.h"
+#include "app/run_driver.h"
 
 #include <gtest/gtest.h>
 
-#include "bulletins/settings.h"
+#include "config/settings.h"
 #include "platform/host_error.h"
 #include "support/fake_display.h"
 #include "support/fixed_clock.h"
