@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/run_driver.h"
-#include "platform/host_error.h"
-#include "platform/system_host.h"
+#include "host/host_error.h"
+#include "host/linux/system_host.h"
 
 int main(int argc, char* argv[]) {
   std::string_view firstWord = argc > 1 ? argv[1] : "";

@@ -4,7 +4,7 @@
 #include <random>
 #include <string>
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "text/strings.h"
 
 namespace korvalt {

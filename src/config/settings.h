@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "host/clock.h"
+#include "host/files.h"
 #include "text/short_string.h"
 
 namespace korvalt {

@@ -4,7 +4,7 @@
 
 #include "config/settings.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
+#include "host/clock.h"
 
 namespace korvalt {
 

@@ -4,8 +4,8 @@
 
 #include "config/settings.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "host/clock.h"
+#include "host/files.h"
 
 namespace korvalt {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "support/fake_display.h"
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "support/memory_files.h"
 
 namespace korvalt {

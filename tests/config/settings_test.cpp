@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_keys.h"
 #include "support/scripted_mouse.h"

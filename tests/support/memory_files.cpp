@@ -1,6 +1,6 @@
 #include "support/memory_files.h"
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "support/piece_input.h"
 
 namespace korvalt {

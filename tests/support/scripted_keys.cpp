@@ -1,6 +1,6 @@
 #include "support/scripted_keys.h"
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 
 namespace korvalt {
 

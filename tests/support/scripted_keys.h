@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_source.h"
+#include "host/key_source.h"
 
 namespace korvalt {
 

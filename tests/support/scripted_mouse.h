@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <deque>
 
-#include "platform/mouse_driver.h"
+#include "host/mouse_driver.h"
 
 namespace korvalt {
 
