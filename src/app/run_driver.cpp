@@ -12,6 +12,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "fields/field_editor.h"
+#include "scan/text_files.h"
 #include "setup/setup_dialogue.h"
 #include "text/short_string.h"
 #include "text/strings.h"

@@ -11,7 +11,7 @@
 #include "bulletins/log_scanner.h"
 #include "bulletins/report_date.h"
 #include "config/settings.h"
-#include "host/files.h"
+#include "scan/text_files.h"
 #include "text/short_string.h"
 
 namespace korvalt {

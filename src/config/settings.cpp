@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "scan/text_files.h"
 #include "text/strings.h"
 
 namespace korvalt {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "host/host_error.h"
+#include "scan/text_files.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {

@@ -1,4 +1,4 @@
-#include "host/files.h"
+#include "scan/text_files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "scan/substring_set.h"
 #include "support/piece_input.h"
-#include "text/substring_set.h"
 
 namespace korvalt {
 namespace {

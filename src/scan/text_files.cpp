@@ -1,4 +1,4 @@
-#include "host/files.h"
+#include "scan/text_files.h"
 
 #include <algorithm>
 #include <bit>
@@ -6,13 +6,8 @@
 #include <cstring>
 #include <utility>
 
-#include "text/substring_set.h"
-
-#if defined(__GNUC__) && defined(__x86_64__)
-#include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "scan/line_stops.h"
+#include "scan/substring_set.h"
 
 namespace korvalt {
 
@@ -25,57 +20,6 @@ constexpr std::size_t kWordBits = 64;
 // The same for writing: a small buffer also keeps a run's memory the same for a
 // log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
 constexpr std::size_t kWriteBufferSize = std::size_t{1} << 16;
-constexpr char kEndOfText = 26;  // Ctrl-Z
-
-// One bit for each of the 64 bytes at block, set where the byte is LF, CR or Ctrl-Z.
-std::uint64_t LineStopBits(const char* block) {
-  std::uint64_t bits = 0;
-#if defined(__SSE2__)
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
-  for (std::size_t offset = 0; offset < kWordBits; offset += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
-    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
-                                 _mm_cmpeq_epi8(bytes, endOfText));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << offset;
-  }
-#else
-  for (std::size_t i = 0; i < kWordBits; ++i) {
-    char c = block[i];
-    bits |= std::uint64_t{c == '\n' || c == '\r' || c == kEndOfText} << i;
-  }
-#endif
-  return bits;
-}
-#if defined(__GNUC__) && defined(__x86_64__)
-// LineStopBits for 32 bytes with AVX2.
-[[gnu::target("avx2")]] inline std::uint32_t LineStopBits32(const char* at) {
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
-                                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))),
-                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kEndOfText)));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(stops));
-}
-
-[[gnu::target("avx2")]] void MarkLineStopsWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) {
-  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    bits[word] = LineStopBits32(bytes) | std::uint64_t{LineStopBits32(bytes + 32)} << 32;
-  }
-}
-#endif
-
-// The line stops of words blocks of 64 bytes; with AVX2 when the texts' passes
-// take it (so the processor has it), else 16 bytes at a time.
-void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, bool vectors) {
-#if defined(__GNUC__) && defined(__x86_64__)
-  if (vectors) {
-    MarkLineStopsWithVectors(bytes, words, bits);
-    return;
-  }
-#endif
-  for (std::size_t word = 0; word < words; ++word) bits[word] = LineStopBits(bytes + word * kWordBits);
-}
 
 }  // namespace
 
@@ -124,9 +68,14 @@ struct TextReader::State {
   void MarkStops() {
     std::memset(Buffer + End, 0, kReadPast);
     std::size_t last = End / kWordBits;
-    MarkLineStops(Buffer, last + 1, Stops.get(), Texts != nullptr && Texts->UsesVectors());
+    MarkLineStops(Buffer, last + 1, Stops.get(), LineStopPassFor(Texts));
     std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
     Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
+  }
+
+  // AVX2 only when the texts' passes take it (so the processor has it).
+  static LineStopPass LineStopPassFor(const SubstringSet* texts) {
+    return texts != nullptr && texts->UsesVectors() ? LineStopPass::Wide : LineStopPass::Narrow;
   }
 
   // The first line stop at or after Position, or End. Most lines are shorter than a
@@ -313,8 +262,6 @@ void TextReader::Close() {
     file->Close();
   }
 }
-
-std::size_t InputFile::ReadAt(char*, std::size_t, std::uint64_t) { return 0; }
 
 static_assert(TextWriter::kMostRoom <= kWriteBufferSize, "room fits in the buffer");
 

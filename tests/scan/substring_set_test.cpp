@@ -1,4 +1,4 @@
-#include "text/substring_set.h"
+#include "scan/substring_set.h"
 
 #include <gtest/gtest.h>
 
