@@ -243,8 +243,8 @@ bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisi
   std::uint32_t found = 0;
   for (bool wanted = true;; ) {
     if (!wanted) s.PassLinesWithoutTexts();
-    // Checked only here, not for each line: a Ctrl-Z moves the offset past until
-    // (nothing more is read), and must still end the text.
+    // A Ctrl-Z puts the offset at the end of the buffer, which may lie past until:
+    // the text has still ended. Asked only at until, so no line pays for it.
     if (NextLineOffset() >= until) return !s.Finished;
     if (!s.ReadFoundLine(line, maxLength, found)) return false;
     wanted = visitor.Visit(line, found);
