@@ -295,5 +295,44 @@ TEST(LogScanner, CountersWrap) {
   EXPECT_EQ(0, scan.scanner.Totals.Uploads);
 }
 
+// Each narrow counter of the row and the totals wraps at its own width: the Tomcat
+// totals at 256, the others at 65536, and the row's signed counts past 32767.
+TEST(LogScanner, EveryNarrowCounterWrapsAtItsWidth) {
+  struct Case {
+    std::string_view Event;
+    int Times;
+    std::string Row;
+    std::string Totals;
+  };
+  const int wide = 65536 + 32768;  // wraps the totals once and the row's sign
+  const Case cases[] = {
+      {"Tomcat upload successful", 257, "0 0 0 0", "1 0 0 0 0 0 T1/0 0/0"},
+      {"Tomcat upload UNSUCCESSFUL", 257, "0 0 0 0", "1 0 0 0 0 0 T0/1 0/0"},
+      {"Tomcat download successful", 257, "0 0 0 0", "1 0 0 0 0 0 T0/0 1/0"},
+      {"Tomcat download UNSUCCESSFUL", 257, "0 0 0 0", "1 0 0 0 0 0 T0/0 0/1"},
+      {"Paged sysop", 65537, "0 0 0 0", "1 0 0 0 1 0 T0/0 0/0"},
+      {"X.ZIP UPLOADED", wide, "-32768 0 0 0", "1 32768 0 0 0 0 T0/0 0/0"},
+      {"X.ZIP downloaded", wide, "0 -32768 0 0", "1 0 32768 0 0 0 T0/0 0/0"},
+      {"1 line message left", wide, "0 0 -32768 0", "1 0 0 32768 0 0 T0/0 0/0"},
+      {"DOOR #1", wide, "0 0 0 -32768", "1 0 0 0 0 32768 T0/0 0/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Event);
+    Scan scan;
+    scan.Lines({kSeparator, kLogin});
+    for (int i = 0; i < c.Times; ++i) scan.Lines({c.Event});
+    scan.Lines({kSignOff});
+    ASSERT_EQ(1u, scan.Rows().size());
+    EXPECT_EQ("JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|" + c.Row + "|Norm", scan.Rows()[0]);
+    EXPECT_EQ(c.Totals, scan.Totals());
+  }
+}
+
+TEST(LogScanner, LoginsWrapAt65536) {
+  Scan scan;
+  for (int i = 0; i < 65537; ++i) scan.Lines({kSeparator, kLogin, kSignOff});
+  EXPECT_EQ("1 0 0 0 0 0 T0/0 0/0", scan.Totals());
+}
+
 }  // namespace
 }  // namespace korvalt
