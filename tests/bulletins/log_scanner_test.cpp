@@ -253,6 +253,24 @@ TEST(LogScanner, ScheduleEventRenamesAndClearsTheCall) {
   EXPECT_EQ("1 0 1 1 0 0 T0/0 0/0", scan.Totals());
 }
 
+// After a sign-off of any kind the next call starts afresh: no new-user mark, no
+// counts of the call before.
+TEST(LogScanner, EverySignOffResetsTheCallForTheNext) {
+  const std::pair<std::string_view, std::string_view> signOffs[] = {
+      {"10:09 Signed off NORMALLY", "Norm"}, {"10:09 DROPPING CARRIER", "DROP"},
+      {"10:09 EXCEEDED their Time", "Exed"}, {"10:09 Logged off for NO ACTIVITY.", "Auto"}};
+  for (const auto& [signOff, code] : signOffs) {
+    SCOPED_TRACE(signOff);
+    Scan scan;
+    scan.Lines({kSeparator, "10:00 FIRST [1] - NEW at 2400 baud on Tue 03-14-95", "10:01 New user",
+                "10:02 DOOR #1", "10:03 A.ZIP downloaded", "10:04 B.ZIP UPLOADED", "10:05 1 line message left",
+                signOff, kSeparator, kLogin, kSignOff});
+    EXPECT_EQ((std::vector<std::string>{"FIRST|*| NEW|2400|10:00|10:09|1 1 1 1|" + std::string(code),
+                                        "JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|0 0 0 0|Norm"}),
+              scan.Rows());
+  }
+}
+
 TEST(LogScanner, CallWithoutSignOffCarriesItsCountsIntoTheNextCall) {
   Scan scan;
   scan.Lines({kSeparator, "10:00 FIRST [1] - NEW user at 2400 baud on Tue 03-14-95", "10:01 New user", "10:02 DOOR #1",
