@@ -15,6 +15,8 @@ struct RunOptions {
   std::string FakeTime;                // e.g. "1995-03-15 10:00:00"; empty: the real clock
   std::vector<std::string> ExtraEnv;   // NAME=value, added to the environment
   std::string StandardInput;           // bytes fed to standard input (empty: none)
+  std::string StandardInputPath;       // a file opened as standard input instead
+  int TimeLimitSeconds = 0;            // killed (exit 137) after this long; 0: no limit
 };
 
 struct RunResult {

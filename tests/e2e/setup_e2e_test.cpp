@@ -169,5 +169,18 @@ TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), dir.Names());
 }
 
+TEST(SetupEndToEnd, EndlessInputWithoutKeysStopsWithError100) {
+  TempTree dir;
+  dir.WriteFile("ACTIVITY.001", "");
+  e2e::RunOptions options;
+  options.Args = {"/SETUP"};
+  options.StandardInputPath = "/dev/zero";
+  options.TimeLimitSeconds = 20;  // a reader that never gives up is killed (137)
+  const e2e::RunResult run = e2e::RunKorvalt(dir.Root(), options);
+  EXPECT_EQ(100, run.ExitCode);
+  EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
+  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), dir.Names());
+}
+
 }  // namespace
 }  // namespace korvalt::testing
