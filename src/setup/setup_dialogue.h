@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "bulletins/settings.h"
+#include "config/settings.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "host/clock.h"
+#include "host/files.h"
 
 namespace korvalt {
 
