@@ -89,9 +89,13 @@ struct Board {
   TempTree dir;
 };
 
-void ExpectError(const RunResult& result, int code, const std::string& location) {
+// The report: the first line as scripts match it, then, when given, the line that
+// explains it in host terms.
+void ExpectError(const RunResult& result, int code, const std::string& location, const std::string& explanation = "") {
   EXPECT_EQ(code, result.ExitCode);
-  EXPECT_EQ("Runtime error " + std::to_string(code) + " at " + location + ".\n", result.Stderr);
+  std::string report = "Runtime error " + std::to_string(code) + " at " + location + ".\n";
+  if (!explanation.empty()) report += "korvalt: " + explanation + "\n";
+  EXPECT_EQ(report, result.Stderr);
   EXPECT_EQ("", result.Stdout);
 }
 
@@ -203,7 +207,7 @@ TEST(BulletinRun, OneDayLaterLeapDay) {
 TEST(BulletinRun, MissingConfigIsError2AndCreatesNothing) {
   TempTree dir;
   RunResult result = RunKorvalt(dir.Root());
-  ExpectError(result, 2, "C:\\KORVALT.CFG");
+  ExpectError(result, 2, "C:\\KORVALT.CFG", dir.Path("KORVALT.CFG: No such file or directory"));
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -212,7 +216,7 @@ TEST(BulletinRun, MissingLogOfNodeTwoKeepsNodeOneAndTheEarlierBulletin) {
   std::filesystem::remove(board.dir.Path("ACT2"));
   board.dir.WriteFile("BULL2.BBS", "EARLIER PLAIN");
   board.dir.WriteFile("BULL2.SCR", "EARLIER COLOUR");
-  ExpectError(board.Run(), 2, "ACT2");
+  ExpectError(board.Run(), 2, "ACT2", board.dir.Path("ACT2: No such file or directory"));
   EXPECT_NE(std::string::npos, board.Plain(1).find("Messages  :   1  TomCat DL - BAD:   0\r\n"));
   EXPECT_EQ("EARLIER PLAIN", board.Plain(2));
   EXPECT_EQ("EARLIER COLOUR", board.Colour(2));
@@ -239,19 +243,52 @@ TEST(BulletinRun, FileErrorsKeepTheirDosCodes) {
   {
     Board board(1);
     ASSERT_EQ(0, symlink("/dev/full", board.dir.Path("BULL1.BBS").c_str()));
-    ExpectError(board.Run(), 101, "BULL1.BBS");
+    ExpectError(board.Run(), 101, "BULL1.BBS", board.dir.Path("BULL1.BBS: No space left on device"));
   }
   {
     Board board(1);
     std::filesystem::remove(board.dir.Path("ACT1"));
     std::filesystem::create_directory(board.dir.Path("ACT1"));
-    ExpectError(board.Run(), 5, "ACT1");
+    ExpectError(board.Run(), 5, "ACT1", board.dir.Path("ACT1: Is a directory"));
     EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
   }
   {
     Board board(1);
     board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nNODIR\\BULL1\r\nN\r\n");
-    ExpectError(board.Run(), 3, "NODIR\\BULL1.BBS");
+    ExpectError(board.Run(), 3, "NODIR\\BULL1.BBS", board.dir.Path("NODIR/BULL1.BBS: No such file or directory"));
+  }
+}
+
+// What the second line of the report says where the first line alone left the
+// sysop guessing: a directory in a file's place, a drive mapped nowhere, and a
+// KORVALT.CFG whose node has an empty path (which names no file at all).
+TEST(BulletinRun, TheReportExplainsInHostTerms) {
+  struct Case {
+    std::string Name;
+    std::string Config;  // KORVALT.CFG
+    int Code;
+    std::string Location;
+    std::string Explanation;  // after "korvalt: "; "@" stands for the board's directory
+  };
+  const Case cases[] = {
+      {"a directory as bulletin", "MY BBS\r\n1\r\nACT1\r\nSUB\r\nN\r\n", 5, "SUB.BBS", "@/SUB.BBS: Is a directory"},
+      {"an unmapped drive", "MY BBS\r\n1\r\nQ:\\ACT1\r\nBULL1\r\nN\r\n", 3, "Q:\\ACT1",
+       "drive Q: is no host directory (KORVALT_DRIVES)"},
+      {"no activity log", "MY BBS\r\n1\r\n\r\nBULL1\r\nN\r\n", 2, "C:\\KORVALT.CFG",
+       "KORVALT.CFG gives node 1 no activity log"},
+      {"two lines only", "MY BBS\r\n1\r\n", 3, "C:\\KORVALT.CFG", "KORVALT.CFG gives node 1 no bulletin path"},
+      {"no bulletin path", "MY BBS\r\n2\r\nACT1\r\nBULL1\r\nACT1\r\n\r\nN\r\n", 3, "C:\\KORVALT.CFG",
+       "KORVALT.CFG gives node 2 no bulletin path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Board board(1);
+    board.dir.WriteFile("KORVALT.CFG", c.Config);
+    board.dir.MakeDirectory("SUB.BBS");
+    std::string explanation = c.Explanation;
+    if (explanation.front() == '@') explanation = board.dir.Root() + explanation.substr(1);
+    ExpectError(board.Run(), c.Code, c.Location, explanation);
+    EXPECT_EQ(std::string::npos, board.dir.Listing("").find(".BBS\n.SCR")) << "no nameless bulletin";
   }
 }
 

@@ -82,6 +82,8 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  const std::string workingDirectory =
+      options.WorkingDirectory.empty() ? dir : dir + "/" + options.WorkingDirectory;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
@@ -91,7 +93,7 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }
