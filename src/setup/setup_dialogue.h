@@ -2,10 +2,10 @@
 // KORVALT.CFG; an activity log that cannot be found ends it without saving.
 #pragma once
 
-#include "bulletins/settings.h"
+#include "config/settings.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "host/clock.h"
+#include "host/files.h"
 
 namespace korvalt {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_error.h"
+#include "host/host_error.h"
 #include "scan_summary.h"
 #include "support/piece_input.h"
 
