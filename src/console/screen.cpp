@@ -90,7 +90,6 @@ void DrawFrame(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t
 
 void Changed(Screen& screen) { screen.Out->Changed(screen.Cells, screen.Cursor); }
 
-std::string_view FirstShown(std::string_view text) { return text.substr(0, std::min(text.size(), MaxShownLength)); }
 
 void ApplyShape(Screen& screen, CursorShape shape) { SetCursorShape(screen, shape.StartLine, shape.EndLine); }
 
@@ -137,7 +136,7 @@ void PutAttrs(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr at
 
 void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
               std::uint8_t background, std::string_view text) {
-  PutString(screen, column, row, MakeAttr(foreground, background), FirstShown(text));
+  PutString(screen, column, row, MakeAttr(foreground, background), ShownPart(text));
 }
 
 void ClearArea(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
@@ -229,20 +228,7 @@ void OverwriteCursor(Screen& screen) {
   ApplyShape(screen, screen.Video.MonochromeDisplay ? OverwriteShapeMono : OverwriteShapeColour);
 }
 
-void PopupMessage(Screen& screen, KeyReader& keys, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-                  std::uint8_t background, std::string_view text, KeyCode& key) {
-  std::string_view shown = FirstShown(text);
-  if (shown.empty()) {
-    key = GetKey(keys);
-    return;
-  }
-  std::uint8_t right = Low8(column + static_cast<std::int32_t>(shown.size()) - 1);
-  SavedCells covered;
-  SaveArea(screen, column, row, right, row, covered);
-  ShowText(screen, column, row, foreground, background, shown);
-  key = GetKey(keys);
-  RestoreArea(screen, column, row, right, row, covered);
-}
+std::string_view ShownPart(std::string_view text) { return text.substr(0, std::min(text.size(), MaxShownLength)); }
 
 void ClearScreen(Screen& screen) {
   ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, ClearedAttr);

@@ -24,6 +24,12 @@ enum FieldKind : std::uint8_t {
   Hidden = 11,
 };
 
+// Where a field, a prompt or a message starts: a 1-based cell of the screen.
+struct ScreenPlace {
+  std::uint8_t Column = 1;
+  std::uint8_t Row = 1;
+};
+
 struct ColourPair {
   std::uint8_t Foreground = 0;
   std::uint8_t Background = 0;

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 
+#include "fields/popup_message.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -64,8 +65,7 @@ std::optional<std::int32_t> ConvertNumber(std::string_view text) {
 void ShowMessage(FieldInput& input, std::uint8_t row, std::string_view text, KeyCode& key) {
   ErrorBeep(input);
   const ColourPair colours = input.Settings.MessageColours;
-  PopupMessage(*input.Out, *input.Keys, 1, row, colours.Foreground, colours.Background,
-               AlignCentre(text, ScreenColumns, ' '), key);
+  key = PopupMessage(input, {1, row}, colours, AlignCentre(text, ScreenColumns, ' '));
 }
 
 // The edit-check loop shared by both number fields. Value is the 16-bit type;
