@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "fields/popup_message.h"
+#include "text/numbers.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -46,20 +47,12 @@ std::uint8_t FittedRow(const FieldInput& input, std::uint8_t row, bool framed) {
 
 // "+" or "-" and decimal digits, as a 32-bit signed number; nothing else converts.
 std::optional<std::int32_t> ConvertNumber(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::int64_t magnitude = 0;
-  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > limit) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  std::optional<ParsedNumber> parsed = ParseNumber(text, false);
+  if (!parsed || parsed->TooLarge) return std::nullopt;
+  const std::int64_t limit = parsed->Minus ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+  if (parsed->Magnitude > static_cast<std::uint64_t>(limit)) return std::nullopt;
+  const auto magnitude = static_cast<std::int64_t>(parsed->Magnitude);
+  return static_cast<std::int32_t>(parsed->Minus ? -magnitude : magnitude);
 }
 
 void ShowMessage(FieldInput& input, std::uint8_t row, std::string_view text, KeyCode& key) {
