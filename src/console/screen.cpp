@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint16_t RowBytes = 2 * ScreenColumns;
 constexpr std::size_t MaxShownLength = 80;
-constexpr TextAttr ClearedAttr = 7;
 
 struct CursorShape {
   std::uint8_t StartLine;
@@ -231,7 +230,7 @@ void OverwriteCursor(Screen& screen) {
 std::string_view ShownPart(std::string_view text) { return text.substr(0, std::min(text.size(), MaxShownLength)); }
 
 void ClearScreen(Screen& screen) {
-  ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, ClearedAttr);
+  ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, kClearedAttr);
   screen.Cursor.Column = 1;
   screen.Cursor.Row = 1;
   screen.Out->Cleared();

@@ -24,7 +24,7 @@ struct VideoState {
 struct Screen {
   Display* Out = nullptr;  // must be set before use
   VideoState Video;
-  std::uint8_t ScreenRows = 25;
+  std::uint8_t ScreenRows = kScreenRows;
   CellMemory Cells;
   CursorState Cursor;
 };
