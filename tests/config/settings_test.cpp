@@ -85,6 +85,8 @@ TEST(Settings, NumberLines) {
       {"12345678901234567890123", 17611},         {"$123456789ABCDEF0123", 291},
       {"-12345678901234567890123", -17611},       {"12345678901234567890x", -1000},
       {"+-1", -1000},
+      // hexadecimal digits need the "$"; the code page's high half is no blank
+      {"1A", -1000},      {"1f", -1000},       {"\xB0" "5", -1000},  {"5\xFF", -1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
