@@ -3,15 +3,13 @@
 #include <memory>
 #include <string>
 
+#include "app/text_layers.h"
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
 #include "bulletins/marked_log.h"
 #include "bulletins/report_date.h"
 #include "bulletins/rows_behind.h"
 #include "config/settings.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
-#include "fields/field_editor.h"
 #include "host/host_error.h"
 #include "scan/text_files.h"
 #include "setup/setup_dialogue.h"
@@ -40,9 +38,7 @@ struct Program {
   explicit Program(Host& services) : Services(services) {}
 
   Host& Services;
-  Screen TextScreen;
-  KeyReader Keys;
-  FieldInput Input;
+  TextLayers Text;
   Settings Config;
   AnsiColourTable Ansi;
   LogScanner Scanner;
@@ -54,7 +50,7 @@ void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, st
   if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
   shown = ProgressState{true, day, month, year};
   auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
-    ShowText(program.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
+    ShowText(program.Text.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
   };
   show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
   show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
@@ -75,21 +71,6 @@ class NodeListener final : public ScanListener {
   Program& program_;
   RowsBehind& rows_;
 };
-
-void StartLayers(Program& program) {
-  Host& host = program.Services;
-  program.TextScreen.Out = &host.Out;
-  DetectAdapter(program.TextScreen);
-  program.Keys.Keys = &host.Keys;
-  program.Keys.Mouse = host.Mouse;
-  program.Keys.Time = &host.Time;
-  program.Keys.BeforeWait = [&screen = program.TextScreen] { FlushScreen(screen); };
-  InitKeyboard(program.Keys);
-  InitScreenState(program.TextScreen);
-  program.Input.Out = &program.TextScreen;
-  program.Input.Keys = &program.Keys;
-  InitFieldSettings(program.Input);
-}
 
 RunMode ModeOfWord(std::string_view word) {
   if (word.empty()) return RunMode::Yesterday;
@@ -156,19 +137,19 @@ void RunBulletins(Program& program, RunMode mode) {
 
 ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
   auto program = std::make_unique<Program>(host);
-  StartLayers(*program);
-  ClearScreen(program->TextScreen);
+  StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
+  ClearScreen(program->Text.TextScreen);
   BuildAnsiColourTable(program->Ansi);
   ShortString<10> modeWord = UpperCased(firstWord);
   ProgramEnd end;
   if (modeWord.View() == "/SETUP") {
-    SetupResult setup = RunSetup(program->Config, program->Input, host.Files, host.Time);
+    SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
     // Nothing was saved: a script must be able to tell (2, the log was not found).
     if (!setup.Saved) end = ProgramEnd{DosError::FileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
     RunBulletins(*program, ModeOfWord(modeWord));
   }
-  FlushScreen(program->TextScreen);
+  FlushScreen(program->Text.TextScreen);
   return end;
 }
 

@@ -321,12 +321,7 @@ std::string HostFileSystem::FindFile(std::string_view name, std::string_view dir
   };
   std::string candidate(name);
   if (found(candidate)) return candidate;
-  std::size_t start = 0;
-  while (start < directoryList.size()) {
-    std::size_t end = directoryList.find(';', start);
-    if (end == std::string_view::npos) end = directoryList.size();
-    std::string_view directory = directoryList.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view directory : SplitList(directoryList, ';')) {
     if (directory.empty()) continue;
     candidate = std::string(directory);
     if (DirectoryLength(directory) != directory.size()) candidate += "\\";
