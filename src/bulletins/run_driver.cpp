@@ -97,8 +97,8 @@ RunMode ModeOfWord(std::string_view word) {
 }
 
 // Head, rows and end of one node's bulletin. Both files stay invisible until they
-// are committed at the end, so a run that stops on an error leaves the node's
-// earlier bulletins whole.
+// are committed together at the end, so a run that stops on an error leaves the
+// node's earlier pair of bulletins whole.
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
@@ -121,8 +121,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
     WriteNoCalls(writer, period.Mode);
   }
   log.Close();
-  plain.Close();
-  colour.Close();
+  TextWriter::CloseTogether(files, plain, colour);
 }
 
 void RunBulletins(Program& program, RunMode mode) {
@@ -142,6 +141,7 @@ void RunBulletins(Program& program, RunMode mode) {
 }  // namespace
 
 int RunProgram(std::string_view firstWord, Host& host) {
+  auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
   auto program = std::make_unique<Program>(host);
   StartLayers(*program);
   ClearScreen(program->TextScreen);

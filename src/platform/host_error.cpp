@@ -4,8 +4,14 @@
 
 namespace korvalt {
 
+namespace {
+std::string ReportLine(int code, const std::string& location) {
+  return "Runtime error " + std::to_string(code) + " at " + location + ".";
+}
+}  // namespace
+
 RuntimeError::RuntimeError(int code, std::string location)
-    : std::runtime_error("Runtime error " + std::to_string(code) + " at " + location + "."),
+    : std::runtime_error(ReportLine(code, location)),
       code_(code),
       location_(std::move(location)) {}
 
@@ -43,6 +49,9 @@ void FailWithErrno(int err, HostOperation op, std::string_view location) {
 
 void FailWithCode(int code, std::string_view location) { throw RuntimeError(code, std::string(location)); }
 
-std::string RuntimeErrorReport(const RuntimeError& error) { return std::string(error.what()) + "\n"; }
+// Made from the code and location rather than what(), which a NUL in the name would cut.
+std::string RuntimeErrorReport(const RuntimeError& error) {
+  return ReportLine(error.Code(), error.Location()) + "\n";
+}
 
 }  // namespace korvalt

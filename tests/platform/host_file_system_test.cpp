@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "platform/host_error.h"
+#include "support/file_calls.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -26,10 +27,13 @@ class HostFiles : public testing::Test {
 
   HostFileSystem& Files() {
     if (!files_) {
-      files_ = std::make_unique<HostFileSystem>(drives_, tree_.Path("c/bbs"), [this](const std::string& name) {
-        auto found = environment_.find(name);
-        return found == environment_.end() ? std::string() : found->second;
-      });
+      files_ = std::make_unique<HostFileSystem>(
+          drives_, tree_.Path("c/bbs"),
+          [this](const std::string& name) {
+            auto found = environment_.find(name);
+            return found == environment_.end() ? std::string() : found->second;
+          },
+          calls_);
     }
     return *files_;
   }
@@ -68,6 +72,7 @@ class HostFiles : public testing::Test {
   TempTree tree_;
   DriveTable drives_;
   std::map<std::string, std::string> environment_;
+  FileCalls calls_ = SystemFileCalls();
   std::unique_ptr<HostFileSystem> files_;
 };
 
@@ -101,7 +106,10 @@ TEST_F(HostFiles, CreateMakesTheFileUnderItsOwnNameInTheExistingDirectory) {
   EXPECT_EQ("again\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
 }
 
+// The file being written has no name (O_TMPFILE) or, where the file system has
+// no unnamed files, a temporary one beside the old file.
 TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
+  calls_ = WithoutUnnamedFiles();
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     auto file = Files().Create("BULL1.BBS", false);
@@ -111,6 +119,10 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+    auto second = unnamed.Create("OTHER.BBS", false);
+    second->Write("x", 1);
+    EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
