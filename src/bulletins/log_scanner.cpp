@@ -6,8 +6,8 @@
 #include <type_traits>
 
 #include "bulletins/marked_log.h"
+#include "scan/substring_set.h"
 #include "text/strings.h"
-#include "text/substring_set.h"
 
 namespace korvalt {
 

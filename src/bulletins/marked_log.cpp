@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/quiet_thread.h"
+#include "host/quiet_thread.h"
 
 namespace korvalt {
 

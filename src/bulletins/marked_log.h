@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "bulletins/log_scanner.h"
-#include "platform/files.h"
+#include "scan/text_files.h"
 
 namespace korvalt {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "host/clock.h"
 
 namespace korvalt {
 

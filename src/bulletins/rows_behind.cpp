@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/quiet_thread.h"
+#include "host/quiet_thread.h"
 
 namespace korvalt {
 

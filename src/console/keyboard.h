@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/clock.h"
-#include "platform/key_source.h"
-#include "platform/mouse_driver.h"
+#include "host/clock.h"
+#include "host/key_source.h"
+#include "host/mouse_driver.h"
 
 namespace korvalt {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "console/keyboard.h"
-#include "platform/display.h"
+#include "host/display.h"
 
 namespace korvalt {
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "memory_files.h"
-#include "platform/host_error.h"
+#include "host/host_error.h"
+#include "support/memory_files.h"
 
 namespace korvalt {
 namespace {

@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_error.h"
-#include "platform/scripted_keys.h"
-#include "platform/scripted_mouse.h"
+#include "host/host_error.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_keys.h"
+#include "support/scripted_mouse.h"
 
 namespace korvalt {
 namespace {

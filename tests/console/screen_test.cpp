@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/scripted_keys.h"
 #include "support/cells.h"
 #include "support/fake_display.h"
+#include "support/scripted_keys.h"
 
 namespace korvalt {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display.h"
+#include "host/display.h"
 #include "support/cells.h"
 
 namespace korvalt {

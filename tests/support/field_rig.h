@@ -12,10 +12,11 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/scripted_keys.h"
+#include "host/clock.h"
+#include "host/display.h"
 #include "support/cells.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_keys.h"
 
 namespace korvalt {
 

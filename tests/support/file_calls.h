@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "platform/host_file_system.h"
+#include "host/linux/host_file_system.h"
 
 namespace korvalt {
 

@@ -1,0 +1,48 @@
+#include "host/linux/system_clock.h"
+
+#include <ctime>
+
+namespace korvalt {
+
+namespace {
+struct LocalNow {
+  std::tm Fields{};
+  long Nanoseconds = 0;
+};
+
+LocalNow ReadLocalNow() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  LocalNow result;
+  localtime_r(&now.tv_sec, &result.Fields);
+  result.Nanoseconds = now.tv_nsec;
+  return result;
+}
+}  // namespace
+
+CalendarDate SystemClock::Today() {
+  std::tm t = ReadLocalNow().Fields;
+  return CalendarDate{static_cast<std::uint16_t>(t.tm_year + 1900), static_cast<std::uint16_t>(t.tm_mon + 1),
+                      static_cast<std::uint16_t>(t.tm_mday)};
+}
+
+TimeOfDay SystemClock::Now() {
+  LocalNow now = ReadLocalNow();
+  return TimeOfDay{static_cast<std::uint8_t>(now.Fields.tm_hour), static_cast<std::uint8_t>(now.Fields.tm_min),
+                   static_cast<std::uint8_t>(now.Fields.tm_sec > 59 ? 59 : now.Fields.tm_sec),
+                   static_cast<std::uint8_t>(now.Nanoseconds / 10000000)};
+}
+
+std::uint64_t SystemClock::Milliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec / 1000000);
+}
+
+void SystemClock::Delay(unsigned milliseconds) {
+  timespec wait{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000L};
+  while (nanosleep(&wait, &wait) != 0) {
+  }
+}
+
+}  // namespace korvalt
