@@ -89,8 +89,8 @@ void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nod
 }
 
 // Head, rows and end of one node's bulletin. Both files stay invisible until they
-// are committed at the end, so a run that stops on an error leaves the node's
-// earlier bulletins whole.
+// are committed together at the end, so a run that stops on an error leaves the
+// node's earlier pair of bulletins whole.
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
@@ -115,8 +115,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
     WriteNoCalls(writer, period.Mode);
   }
   log.Close();
-  plain.Close();
-  colour.Close();
+  TextWriter::CloseTogether(files, plain, colour);
 }
 
 void RunBulletins(Program& program, RunMode mode) {
@@ -136,6 +135,7 @@ void RunBulletins(Program& program, RunMode mode) {
 }  // namespace
 
 ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
+  auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
   auto program = std::make_unique<Program>(host);
   StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
   ClearScreen(program->Text.TextScreen);

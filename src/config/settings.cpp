@@ -92,6 +92,10 @@ void LoadSettings(Settings& settings, FileSystem& files) {
   config.Reader.Close();
 }
 
+std::unique_ptr<DirectoryLock> LockConfigDirectory(FileSystem& files) {
+  return files.LockDirectoryOf(files.FullPath(kConfigName));
+}
+
 void SaveSettings(const Settings& settings, FileSystem& files) {
   std::string location = files.FullPath(kConfigName);
   TextWriter out(files.Create(location, true));
