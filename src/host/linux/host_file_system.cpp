@@ -134,7 +134,8 @@ class HostInputFile final : public InputFile {
 // at once, as it may block or refuse.
 class HostOutputFile final : public OutputFile {
  public:
-  HostOutputFile(std::string_view location, bool flushToDisk) : location_(location), flushToDisk_(flushToDisk) {}
+  HostOutputFile(std::string_view location, bool flushToDisk, Threads& threads)
+      : location_(location), flushToDisk_(flushToDisk), threads_(threads) {}
   ~HostOutputFile() override {
     behind_.reset();
     if (fd_ >= 0) close(fd_);
@@ -164,7 +165,7 @@ class HostOutputFile final : public OutputFile {
       }
     }
     target_ = target;
-    behind_ = WriteBehind::Start(fd_);
+    behind_ = WriteBehind::Start(fd_, threads_);
     if (existing != nullptr) {
       // Only root may give a file away; otherwise it belongs to the writer. The
       // owner goes first, as changing it may clear set-id bits.
@@ -216,6 +217,7 @@ class HostOutputFile final : public OutputFile {
 
   std::string location_;
   bool flushToDisk_;
+  Threads& threads_;
   int fd_ = -1;
   int pendingSlot_ = -1;
   std::string temporary_;
@@ -226,10 +228,12 @@ class HostOutputFile final : public OutputFile {
 };
 }  // namespace
 
-HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment)
+HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
+                               Threads& threads)
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
-      environment_(std::move(environment)) {}
+      environment_(std::move(environment)),
+      threads_(threads) {}
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
   return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_).value_or("");
@@ -257,7 +261,7 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
   std::string host = HostPath(dosName);
   if (host.empty()) FailWithCode(DosError::PathNotFound, dosName);
   std::string target = FollowSymlinks(host, dosName);
-  auto file = std::make_unique<HostOutputFile>(dosName, flushToDisk);
+  auto file = std::make_unique<HostOutputFile>(dosName, flushToDisk, threads_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
     if (!IsDirectory(DirectoryOf(target))) FailWithCode(DosError::PathNotFound, dosName);
@@ -325,7 +329,7 @@ std::string HostFileSystem::EnvValue(std::string_view name) {
   return environment_(UpperCased(name));
 }
 
-std::unique_ptr<HostFileSystem> ProcessFileSystem() {
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
   const char* setting = std::getenv("KORVALT_DRIVES");
   DriveTable drives = DrivesFromSetting(setting != nullptr ? setting : "");
   // Working directories come back from getcwd with links resolved; so must the drives.
@@ -342,7 +346,7 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem() {
   return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return std::string(value != nullptr ? value : "");
-  });
+  }, threads);
 }
 
 }  // namespace korvalt

@@ -10,6 +10,7 @@
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
+#include "host/linux/quiet_threads.h"
 
 namespace korvalt {
 
@@ -18,8 +19,10 @@ using EnvironmentLookup = std::function<std::string(const std::string& name)>;
 
 class HostFileSystem final : public FileSystem {
  public:
-  // workingDirectory: an absolute host path, the program's current directory.
-  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment);
+  // workingDirectory: an absolute host path, the program's current directory;
+  // threads: where files being written get the thread that writes them behind.
+  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
+                 Threads& threads = ProcessThreads());
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
@@ -38,10 +41,11 @@ class HostFileSystem final : public FileSystem {
   DriveTable drives_;
   DosLocation current_;
   EnvironmentLookup environment_;
+  Threads& threads_;
 };
 
 // The host file system of this process: KORVALT_DRIVES (or the default drives),
 // the working directory and the process environment.
-std::unique_ptr<HostFileSystem> ProcessFileSystem();
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads = ProcessThreads());
 
 }  // namespace korvalt
