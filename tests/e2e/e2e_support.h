@@ -3,6 +3,8 @@
 // faketime.
 #pragma once
 
+#include <pwd.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,11 @@ struct RunOptions {
   std::string FakeTime;                // e.g. "1995-03-15 10:00:00"; empty: the real clock
   std::vector<std::string> ExtraEnv;   // NAME=value, added to the environment
   std::string StandardInput;           // bytes fed to standard input (empty: none)
+  // When set, the run is this user's (user and group ids, no other groups), as only
+  // root can make it; ProcessLimit above 0 caps the user's processes and threads
+  // (RLIMIT_NPROC), which binds every user but root.
+  const struct passwd* AsUser = nullptr;
+  unsigned long ProcessLimit = 0;
 };
 
 struct RunResult {
