@@ -72,7 +72,7 @@ TEST_F(ThreadLimit, ARunWithoutThreadsWritesTheSameBulletins) {
 
 TEST_F(ThreadLimit, SetupWithoutThreadsWritesTheSameConfiguration) {
   dir_.WriteFile("ACTIVITY.001", "");
-  const std::string answers = "Night Owl\n1\nACTIVITY.001\nBULL\nN\n8\n1\n2\n3\n4\n5\n6\n7\n1\n2\n3\n4\n5\n";
+  const std::string answers = "Night Owl\n1\nN\n8\n1\n2\n3\n4\n5\n6\n7\n1\n2\n3\n4\n5\nACTIVITY.001\nBULL\n";
   const e2e::RunResult free = Run(dir_, "/SETUP", 0, answers);
   ASSERT_EQ(0, free.ExitCode) << free.Stderr;
   const std::string config = dir_.ReadFile("KORVALT.CFG");
