@@ -11,6 +11,7 @@
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "fields/field_editor.h"
+#include "host/host_error.h"
 #include "scan/text_files.h"
 #include "setup/setup_dialogue.h"
 #include "text/short_string.h"
@@ -93,12 +94,23 @@ RunMode ModeOfWord(std::string_view word) {
   return RunMode::OtherWord;
 }
 
+// An empty path line in KORVALT.CFG names no file at all, so the report names
+// KORVALT.CFG, the file that lacks it.
+void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nodeNumber, int code,
+                     std::string_view what) {
+  if (!path.empty()) return;
+  FailWithCode(code, files.FullPath("KORVALT.CFG"),
+               "KORVALT.CFG gives node " + NumberToText(nodeNumber) + " no " + std::string(what));
+}
+
 // Head, rows and end of one node's bulletin. Both files stay invisible until they
 // are committed at the end, so a run that stops on an error leaves the node's
 // earlier bulletins whole.
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
+  RequireNodePath(files, node.BulletinBasePath.View(), nodeNumber, DosError::PathNotFound, "bulletin path");
+  RequireNodePath(files, node.ActivityLogPath.View(), nodeNumber, DosError::FileNotFound, "activity log");
   BeginNode(program.Scanner);
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
@@ -134,19 +146,22 @@ void RunBulletins(Program& program, RunMode mode) {
 
 }  // namespace
 
-int RunProgram(std::string_view firstWord, Host& host) {
+ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
   auto program = std::make_unique<Program>(host);
   StartLayers(*program);
   ClearScreen(program->TextScreen);
   BuildAnsiColourTable(program->Ansi);
   ShortString<10> modeWord = UpperCased(firstWord);
+  ProgramEnd end;
   if (modeWord.View() == "/SETUP") {
-    RunSetup(program->Config, program->Input, host.Files, host.Time);
+    SetupResult setup = RunSetup(program->Config, program->Input, host.Files, host.Time);
+    // Nothing was saved: a script must be able to tell (2, the log was not found).
+    if (!setup.Saved) end = ProgramEnd{DosError::FileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
     RunBulletins(*program, ModeOfWord(modeWord));
   }
   FlushScreen(program->TextScreen);
-  return 0;
+  return end;
 }
 
 }  // namespace korvalt

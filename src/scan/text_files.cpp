@@ -243,7 +243,9 @@ bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisi
   std::uint32_t found = 0;
   for (bool wanted = true;; ) {
     if (!wanted) s.PassLinesWithoutTexts();
-    if (NextLineOffset() >= until) return true;
+    // A Ctrl-Z puts the offset at the end of the buffer, which may lie past until:
+    // the text has still ended. Asked only at until, so no line pays for it.
+    if (NextLineOffset() >= until) return !s.Finished;
     if (!s.ReadFoundLine(line, maxLength, found)) return false;
     wanted = visitor.Visit(line, found);
   }

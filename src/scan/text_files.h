@@ -42,7 +42,7 @@ class TextReader {
   // can stand (most of a log's lines, in a few instructions), unless the visitor
   // asked for the line. The first line is always handed over. Stops before the
   // first line that starts at offset until or later (true), or at the end of the
-  // text (false).
+  // text (false), also when a Ctrl-Z ended it before until.
   bool VisitLines(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor);
   // How many bytes of the file the lines read so far took, line ends included: where
   // the next line starts. A CR LF that a refill split is settled first.

@@ -36,9 +36,21 @@ void AskNodeCount(Settings& settings, FieldInput& input) {
   ClearScreen(*input.Out);
 }
 
+// Where a log that was not found was looked for, for a line on standard error:
+// the directory of the entry, then the current directory.
+std::string NotFoundText(FileSystem& files, const std::string& logName, const std::string& searchDirectory) {
+  const std::string entered = files.FullPath(searchDirectory + "\\");
+  const std::string current = files.FullPath("");
+  std::string text = logName + " not found in " + entered;
+  if (current != entered) text += " nor in the current directory " + current;
+  return text;
+}
+
 // The activity log screen of one node. False when the log cannot be found: the
-// error line is then on the screen and setup must end without saving.
-bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node) {
+// error line is then on the screen, notFound says where the log was looked for,
+// and setup must end without saving.
+bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node,
+                    std::string& notFound) {
   Screen& screen = *input.Out;
   const std::string logName = ActivityLogName(node);
   const std::string example = DriveLetter(files.FullPath("KORVALT.EXE")) + ":\\" + logName;
@@ -52,6 +64,7 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
 
   if (!found) {
     ShowText(screen, kColumn, kFieldRow, kErrorForeground, kErrorBackground, " ERROR !!!  Path " + entry + " NOT found        ");
+    notFound = NotFoundText(files, logName, searchDirectory);
     return false;
   }
   if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kMaxEntry);
@@ -72,20 +85,23 @@ void AskBulletinPath(Settings& settings, FieldInput& input, FileSystem& files, s
 
 }  // namespace
 
-void RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock) {
+SetupResult RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock) {
   settings = Settings{};
+  SetupResult result;
   ClearScreen(*input.Out);
   AskBbsName(settings, input);
   AskNodeCount(settings, input);
   AskColours(settings, input, clock);
   for (std::uint16_t node = 1; node <= settings.NodeCount; ++node) {
-    if (!AskActivityLog(settings, input, files, node)) {
+    if (!AskActivityLog(settings, input, files, node, result.NotFound)) {
       settings = Settings{};
-      return;
+      return result;
     }
     AskBulletinPath(settings, input, files, node);
   }
   SaveSettings(settings, files);
+  result.Saved = true;
+  return result;
 }
 
 }  // namespace korvalt

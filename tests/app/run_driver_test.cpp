@@ -17,7 +17,7 @@ struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
   int Run(std::string_view word) {
     Host host{files, clock, display, keys, nullptr, threads};
-    return RunProgram(word, host);
+    return RunProgram(word, host).ExitStatus;
   }
   MemoryFileSystem files;
   FixedClock clock{{1995, 3, 15}, {10, 0, 0, 0}};

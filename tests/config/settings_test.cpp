@@ -81,6 +81,8 @@ TEST(Settings, NumberLines) {
       {"-$10", -16},      {"$ff", 255},        {"70000", 4464},        {"-1", -1},    {"\r\n\r\n 5", 5},
       {"\x01\x02 9", 9},  {"x", -1000},        {"2x", -1000},          {"+", -1000},  {"$", -1000},
       {"-$G", -1000},     {"1.5", -1000},      {"", 0},
+      // hexadecimal digits need the "$"; the code page's high half is no blank
+      {"1A", -1000},      {"1f", -1000},       {"\xB0" "5", -1000},  {"5\xFF", -1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);

@@ -48,6 +48,8 @@ TEST(FieldEditor, KeyTableAndCharacterClasses) {
        0},
       {"insert into a full field does nothing", "ABCDE", 5, Text, Seq(Keys::Home, Keys::Ins, "X", Keys::Enter),
        "ABCDE", KeyEnter, 0},
+      {"typing on in insert mode keeps a full field, Backspace then takes the 4th", "", 5, Text,
+       Seq(Keys::Ins, "ABCDEFG", Keys::Backspace, Keys::Enter), "ABCE", KeyEnter, 0},
       {"Backspace deletes left of the cursor", "ABC", 5, Text, Seq(Keys::Backspace, Keys::Backspace, Keys::Enter),
        "A", KeyEnter, 0},
       {"Backspace on position 1 is silent", "ABC", 5, Text, Seq(Keys::Home, Keys::Backspace, Keys::Enter), "ABC",
@@ -139,6 +141,17 @@ TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
   EXPECT_EQ(0, end.Cursor.EndLine);
   EXPECT_EQ(' ', end.Chars(23, 10, 1)[0]);
   EXPECT_EQ(' ', end.Chars(44, 10, 1)[0]);
+}
+
+TEST(FieldEditor, TheCursorStaysInAFullFieldInInsertMode) {
+  FieldRig rig(Seq(Keys::Ins, "ABCDEFG", Keys::Backspace, "X") + Seq(Keys::Enter));
+  std::string value;
+  EditField(rig.input, 10, 5, 5, 0, 7, Text, value);
+  const int columns[] = {10, 10, 11, 12, 13, 14, 14, 14, 14, 13, 14};  // as each key is read
+  ASSERT_EQ(std::size(columns), rig.AtKey.size());
+  for (std::size_t i = 0; i < rig.AtKey.size(); ++i) EXPECT_EQ(columns[i], rig.AtKey[i].Cursor.Column) << i;
+  EXPECT_EQ("ABCXE", rig.AtKey.back().Chars(10, 5, 5));
+  EXPECT_EQ("ABCXE", value);
 }
 
 TEST(FieldEditor, EscRedrawsTheWholeOldValue) {

@@ -42,6 +42,7 @@ bool IsRegularFile(const std::string& hostPath) {
 
 // The file a chain of symbolic links ends at (that file need not exist).
 std::string FollowSymlinks(std::string hostPath, std::string_view location) {
+  const std::string named = hostPath;
   for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
     struct stat info {};
     if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return hostPath;
@@ -51,7 +52,7 @@ std::string FollowSymlinks(std::string hostPath, std::string_view location) {
     std::string next(target, static_cast<std::size_t>(length));
     hostPath = next.front() == '/' ? next : DirectoryOf(hostPath) + "/" + next;
   }
-  FailWithErrno(ELOOP, HostOperation::Create, location);
+  FailWithErrno(ELOOP, HostOperation::Create, location, named);
 }
 
 // "*" any run of bytes, "?" any one byte, letters without regard to case.
@@ -89,7 +90,8 @@ int OpenFile(const std::string& hostPath, int flags) {
 
 class HostInputFile final : public InputFile {
  public:
-  HostInputFile(int fd, std::string_view location) : fd_(fd), location_(location) {}
+  HostInputFile(int fd, std::string_view location, std::string hostPath)
+      : fd_(fd), location_(location), host_(std::move(hostPath)) {}
   ~HostInputFile() override {
     if (fd_ >= 0) close(fd_);
   }
@@ -100,7 +102,7 @@ class HostInputFile final : public InputFile {
 
   void Close() override {
     int fd = std::exchange(fd_, -1);
-    if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
+    if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
   }
 
   std::uint64_t SizeForParts() override { return sizeForParts_; }
@@ -119,12 +121,13 @@ class HostInputFile final : public InputFile {
     for (;;) {
       ssize_t n = readCall();
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_);
+      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
     }
   }
 
   int fd_;
   std::string location_;
+  std::string host_;
   std::uint64_t sizeForParts_ = 0;
 };
 
@@ -134,8 +137,8 @@ class HostInputFile final : public InputFile {
 // at once, as it may block or refuse.
 class HostOutputFile final : public OutputFile {
  public:
-  HostOutputFile(std::string_view location, bool flushToDisk, Threads& threads)
-      : location_(location), flushToDisk_(flushToDisk), threads_(threads) {}
+  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, Threads& threads)
+      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), threads_(threads) {}
   ~HostOutputFile() override {
     behind_.reset();
     if (fd_ >= 0) close(fd_);
@@ -145,7 +148,7 @@ class HostOutputFile final : public OutputFile {
 
   void OpenDirect(const std::string& target) {
     fd_ = OpenFile(target, O_WRONLY | O_TRUNC);
-    if (fd_ < 0) FailWithErrno(errno, HostOperation::Create, location_);
+    if (fd_ < 0) FailWithErrno(errno, HostOperation::Create, location_, host_);
   }
 
   // A new file beside target; it takes the permission bits and owner of existing.
@@ -161,7 +164,7 @@ class HostOutputFile final : public OutputFile {
       ForgetPendingFile(std::exchange(pendingSlot_, -1));
       if (err != EEXIST) {
         temporary_.clear();
-        FailWithErrno(err, HostOperation::Create, location_);
+        FailWithErrno(err, HostOperation::Create, location_, host_);
       }
     }
     target_ = target;
@@ -186,15 +189,17 @@ class HostOutputFile final : public OutputFile {
       behind_.reset();
       if (err != 0) Fail(err);
     }
-    if (failedCode_ != 0) FailWithCode(failedCode_, location_);  // never a half-written file in place
+    if (failedErrno_ != 0) Fail(failedErrno_);  // never a half-written file in place
     bool direct = temporary_.empty();
     if (flushToDisk_ && fsync(fd_) != 0 && !(direct && (errno == EINVAL || errno == EROFS))) {
-      FailWithErrno(errno, HostOperation::Write, location_);
+      FailWithErrno(errno, HostOperation::Write, location_, host_);
     }
     int fd = std::exchange(fd_, -1);
-    if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_);
+    if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_, host_);
     if (!direct) {
-      if (rename(temporary_.c_str(), target_.c_str()) != 0) FailWithErrno(errno, HostOperation::Create, location_);
+      if (rename(temporary_.c_str(), target_.c_str()) != 0) {
+        FailWithErrno(errno, HostOperation::Create, location_, host_);
+      }
       ForgetPendingFile(std::exchange(pendingSlot_, -1));
       if (flushToDisk_) SyncDirectory();
     }
@@ -203,8 +208,8 @@ class HostOutputFile final : public OutputFile {
 
  private:
   [[noreturn]] void Fail(int err) {
-    failedCode_ = DosCodeForErrno(err, HostOperation::Write);
-    FailWithCode(failedCode_, location_);
+    failedErrno_ = err;
+    FailWithErrno(err, HostOperation::Write, location_, host_);
   }
 
   // Makes the rename itself durable; a directory that cannot be synced is left as is.
@@ -216,6 +221,7 @@ class HostOutputFile final : public OutputFile {
   }
 
   std::string location_;
+  std::string host_;
   bool flushToDisk_;
   Threads& threads_;
   int fd_ = -1;
@@ -223,7 +229,7 @@ class HostOutputFile final : public OutputFile {
   std::string temporary_;
   std::string target_;
   bool committed_ = false;
-  int failedCode_ = 0;  // the error of a failed Write
+  int failedErrno_ = 0;  // the error of a failed Write
   std::unique_ptr<WriteBehind> behind_;
 };
 }  // namespace
@@ -241,17 +247,17 @@ std::string HostFileSystem::HostPath(std::string_view dosName) const {
 
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
   std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName);
+  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
   int fd = OpenFile(host, O_RDONLY);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && !IsDirectory(DirectoryOf(host))) FailWithCode(DosError::PathNotFound, dosName);
-    FailWithErrno(err, HostOperation::Open, dosName);
+    if (err == ENOENT && !IsDirectory(DirectoryOf(host))) FailOnHostFile(DosError::PathNotFound, err, dosName, host);
+    FailWithErrno(err, HostOperation::Open, dosName, host);
   }
-  auto file = std::make_unique<HostInputFile>(fd, dosName);
+  auto file = std::make_unique<HostInputFile>(fd, dosName, host);
   struct stat info {};
-  if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName);
-  if (S_ISDIR(info.st_mode)) FailWithCode(DosError::AccessDenied, dosName);
+  if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName, host);
+  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
   if (S_ISREG(info.st_mode)) file->AllowParts(static_cast<std::uint64_t>(info.st_size));
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
@@ -259,26 +265,35 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
 
 std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
   std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName);
+  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
   std::string target = FollowSymlinks(host, dosName);
-  auto file = std::make_unique<HostOutputFile>(dosName, flushToDisk, threads_);
+  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, threads_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
-    if (!IsDirectory(DirectoryOf(target))) FailWithCode(DosError::PathNotFound, dosName);
+    if (!IsDirectory(DirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
     file->OpenReplacement(target, nullptr);
   } else if (S_ISDIR(existing.st_mode)) {
-    FailWithCode(DosError::AccessDenied, dosName);
+    FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
   } else if (!S_ISREG(existing.st_mode)) {
     file->OpenDirect(target);
   } else {
     // A file that may not be written is not replaced either, as DOS refuses it. A
     // file with no write bit at all counts as read-only also for root, as a DOS
     // read-only attribute does.
-    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) FailWithCode(DosError::AccessDenied, dosName);
-    if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName);
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      FailOnHostFile(DosError::AccessDenied, EACCES, dosName, host);
+    }
+    if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName, host);
     file->OpenReplacement(target, &existing);
   }
   return file;
+}
+
+std::string HostFileSystem::UnmappedExplanation(std::string_view dosName) const {
+  char drive = ResolveDosPath(dosName, current_).Drive;
+  bool isDrive = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+  if (!isDrive || !drives_.HostDirectory[static_cast<std::size_t>((drive | 0x20) - 'a')].empty()) return "";
+  return std::string("drive ") + drive + ": is no host directory (KORVALT_DRIVES)";
 }
 
 std::string HostFileSystem::FullPath(std::string_view name) { return DosFullPath(name, current_); }

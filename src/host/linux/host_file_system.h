@@ -35,6 +35,9 @@ class HostFileSystem final : public FileSystem {
   std::string HostPath(std::string_view dosName) const;
 
  private:
+  // The second line of the report for a DOS path with no host path: its drive is
+  // in no table entry (empty when that is not the reason).
+  std::string UnmappedExplanation(std::string_view dosName) const;
   bool NamesRegularFile(std::string_view dosName) const;
   bool MatchesSomeFile(std::string_view dosPattern) const;
 

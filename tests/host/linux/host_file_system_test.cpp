@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "host/host_error.h"
 #include "scan/text_files.h"
@@ -87,6 +88,47 @@ TEST_F(HostFiles, ReadsTextFilesWhateverTheCaseOfTheirNames) {
   tree_.WriteFile("c/Logs/activity.001", "one\r\ntwo\r\n");
   EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("C:\\LOGS\\ACTIVITY.001"));
   EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("..\\logs/Activity.001"));
+}
+
+// Two names that differ only in case: the one spelt as asked wins, whichever the
+// directory lists first; any other spelling gets the first in byte order. On tmpfs
+// a directory lists its names by when they were made, so both orders occur.
+TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
+  const bool tmpfs = std::filesystem::is_directory("/dev/shm");
+  std::set<std::vector<std::string>> listingOrders;
+  for (bool upperFirst : {true, false}) {
+    SCOPED_TRACE(upperFirst ? "ACTIVITY.001 made first" : "activity.001 made first");
+    TempTree tree(tmpfs ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path());
+    const std::string upper = "ACTIVITY.001";
+    const std::string lower = "activity.001";
+    tree.WriteFile(upperFirst ? upper : lower, upperFirst ? "upper" : "lower");
+    tree.WriteFile(upperFirst ? lower : upper, upperFirst ? "lower" : "upper");
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+      listing.push_back(entry.path().filename().string());
+    }
+    listingOrders.insert(listing);
+
+    DriveTable drives;
+    drives.HostDirectory['C' - 'A'] = tree.Root();
+    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
+    auto read = [&files](std::string_view dosName) {
+      TextReader reader(files.OpenForReading(dosName));
+      std::string_view line;
+      std::string text = reader.ReadLine(line, 255) ? std::string(line) : "(empty)";
+      reader.Close();
+      return text;
+    };
+    EXPECT_EQ("upper", read("C:\\ACTIVITY.001"));
+    EXPECT_EQ("lower", read("activity.001"));
+    EXPECT_EQ("upper", read("Activity.001"));
+    TextWriter writer(files.Create("C:\\activity.001", false));
+    writer.Write("new");
+    writer.Close();
+    EXPECT_EQ("new", tree.ReadFile(lower));
+    EXPECT_EQ("upper", tree.ReadFile(upper));
+  }
+  if (listingOrders.size() < 2) GTEST_SKIP() << "this file system listed both directories in one order";
 }
 
 TEST_F(HostFiles, OpenErrorsCarryTheDosCodeAndTheNameAsGiven) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -222,6 +223,130 @@ TEST(KeyDecoder, UnknownSequencesLeaveNothingBehind) {
       {"private parameter", "\x1b[?1;2c", ""},
       {"long garbage", "\x1b[" + std::string(100, '1') + "~z", "z"},
   });
+}
+
+// ---- Every numbered key, in every form, with every modifier -------------------
+
+// The PC BIOS scan codes of F1..F12, plain, Shift, Ctrl and Alt, written out from
+// the keyboard service's table (F1..F10 59.., 84.., 94.., 104..; F11 and F12
+// 133..140 in pairs).
+constexpr int kFunctionKeyCodes[12][4] = {
+    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
+    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
+    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
+};
+// The numbers of "CSI n ~" for F1..F12 (VT220, xterm, rxvt).
+constexpr int kFunctionKeyNumbers[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
+
+enum Held { Plain, Shift, Ctrl, Alt };
+
+// xterm's modifier parameters (1 + Shift 1, Alt 2, Ctrl 4, Meta 8) and the PC key
+// each gives: Meta is Alt, Alt wins over Ctrl, Ctrl over Shift, as on the PC.
+struct XtermModifier {
+  const char* Name;
+  int Parameter;
+  Held Gives;
+};
+constexpr XtermModifier kXtermModifiers[] = {
+    {"shift", 2, Shift},      {"alt", 3, Alt},           {"alt-shift", 4, Alt},  {"ctrl", 5, Ctrl},
+    {"ctrl-shift", 6, Ctrl},  {"ctrl-alt", 7, Alt},      {"ctrl-alt-shift", 8, Alt}, {"meta", 9, Alt},
+    {"meta-ctrl", 13, Alt},
+};
+
+// rxvt's forms: the final says Shift ('$'), Ctrl ('^') or both ('@'); an Esc in
+// front adds Alt.
+struct RxvtForm {
+  const char* Name;
+  const char* Prefix;
+  char Final;
+  Held Gives;
+};
+constexpr RxvtForm kRxvtForms[] = {
+    {"", "", '~', Plain},            {"shift", "", '$', Shift},        {"ctrl", "", '^', Ctrl},
+    {"ctrl-shift", "", '@', Ctrl},   {"alt", "\x1b", '~', Alt},        {"alt-shift", "\x1b", '$', Alt},
+    {"alt-ctrl", "\x1b", '^', Alt},  {"alt-ctrl-shift", "\x1b", '@', Alt},
+};
+
+std::string Csi(const std::string& body) { return "\x1b[" + body; }
+
+std::string ExtendedOrNothing(int scan) { return scan == 0 ? std::string() : Extended(scan); }
+
+struct GeneratedCase {
+  std::string Name;
+  std::string Bytes;
+  int Scan;
+};
+
+std::vector<GeneratedCase> FunctionKeyCases() {
+  std::vector<GeneratedCase> cases;
+  auto add = [&cases](std::string name, std::string bytes, int scan) {
+    cases.push_back({std::move(name), std::move(bytes), scan});
+  };
+  for (int key = 0; key < 12; ++key) {
+    const std::string f = "f" + std::to_string(key + 1) + " ";
+    const std::string number = std::to_string(kFunctionKeyNumbers[key]);
+    const int* codes = kFunctionKeyCodes[key];
+    for (const XtermModifier& m : kXtermModifiers) {
+      add(f + "xterm " + m.Name, Csi(number + ";" + std::to_string(m.Parameter) + "~"), codes[m.Gives]);
+    }
+    for (const RxvtForm& form : kRxvtForms) {
+      add(f + "rxvt " + form.Name, form.Prefix + Csi(number + form.Final), codes[form.Gives]);
+    }
+    if (key < 4) {
+      const std::string letter(1, static_cast<char>('P' + key));
+      add(f + "ss3", "\x1bO" + letter, codes[Plain]);
+      for (const XtermModifier& m : kXtermModifiers) {
+        add(f + "xterm csi-1 " + m.Name, Csi("1;" + std::to_string(m.Parameter) + letter), codes[m.Gives]);
+        add(f + "old xterm ss3 " + m.Name, "\x1bO" + std::to_string(m.Parameter) + letter, codes[m.Gives]);
+      }
+    }
+    if (key < 5) add(f + "linux console", Csi("[" + std::string(1, static_cast<char>('A' + key))), codes[Plain]);
+  }
+  // rxvt and the Linux console send Shift-F3..F10 as F13..F20; more modifiers add
+  // to the Shift.
+  constexpr int kShiftedNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
+  for (int key = 2; key < 10; ++key) {
+    const std::string f = "f" + std::to_string(key + 11) + " (shift-f" + std::to_string(key + 1) + ") ";
+    const std::string number = std::to_string(kShiftedNumbers[key - 2]);
+    const int* codes = kFunctionKeyCodes[key];
+    for (const RxvtForm& form : kRxvtForms) {
+      add(f + form.Name, form.Prefix + Csi(number + form.Final), codes[std::max(form.Gives, Shift)]);
+    }
+    for (const XtermModifier& m : kXtermModifiers) {
+      add(f + m.Name, Csi(number + ";" + std::to_string(m.Parameter) + "~"), codes[std::max(m.Gives, Shift)]);
+    }
+  }
+  return cases;
+}
+
+TEST(KeyDecoder, EveryFunctionKeyInEveryFormWithEveryModifier) {
+  for (const GeneratedCase& c : FunctionKeyCases()) EXPECT_EQ(Extended(c.Scan), DecodeAll({c.Bytes}).Keys) << c.Name;
+}
+
+// Home, Ins, Del, End, PgUp, PgDn as "CSI n ~" (1..6 VT220 and xterm, 7 and 8 rxvt):
+// Shift leaves the code as it is, Ctrl has a code of its own only for Home, End,
+// PgUp and PgDn, Alt has none the key reader maps.
+TEST(KeyDecoder, EveryNumberedEditingKeyWithEveryModifier) {
+  struct EditingKey {
+    int Number;
+    int Codes[4];
+  };
+  constexpr EditingKey kKeys[] = {
+      {1, {71, 71, 119, 0}}, {2, {82, 82, 0, 0}},   {3, {83, 83, 0, 0}},   {4, {79, 79, 117, 0}},
+      {5, {73, 73, 132, 0}}, {6, {81, 81, 118, 0}}, {7, {71, 71, 119, 0}}, {8, {79, 79, 117, 0}},
+  };
+  for (const EditingKey& key : kKeys) {
+    const std::string number = std::to_string(key.Number);
+    EXPECT_EQ(ExtendedOrNothing(key.Codes[Plain]), DecodeAll({Csi(number + "~")}).Keys) << number;
+    for (const XtermModifier& m : kXtermModifiers) {
+      std::string bytes = Csi(number + ";" + std::to_string(m.Parameter) + "~");
+      EXPECT_EQ(ExtendedOrNothing(key.Codes[m.Gives]), DecodeAll({bytes}).Keys) << number << " " << m.Name;
+    }
+    for (const RxvtForm& form : kRxvtForms) {
+      std::string bytes = form.Prefix + Csi(number + form.Final);
+      EXPECT_EQ(ExtendedOrNothing(key.Codes[form.Gives]), DecodeAll({bytes}).Keys) << number << " rxvt " << form.Name;
+    }
+  }
 }
 
 }  // namespace
