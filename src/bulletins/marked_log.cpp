@@ -18,9 +18,10 @@ namespace {
 
 constexpr std::uint64_t kPartBytes = 128 * 1024;
 constexpr unsigned kMostReaders = 8;
-// Each reader's parts: one it fills while the scanner reads the one before, so that
-// readers seldom wait when the scanner's thread is not running.
-constexpr std::size_t kPartsPerReader = 2;
+// Parts held besides the one each reader fills: filled parts waiting for the
+// scanner, so that readers seldom wait when the scanner's thread is not running.
+// They are shared out among the readers' lanes.
+constexpr unsigned kSpareParts = 4;
 constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // The shared log read from an offset on, for the TextReader of one part.
@@ -72,8 +73,10 @@ struct Part {
 // One reader's parts. Part n of the log is read by reader n % Readers, so the parts
 // that come out of the readers' lanes in turn are the log's parts in file order.
 struct Lane {
-  HandOff<Part> Filled{kPartsPerReader};
-  HandOff<Part> Free{kPartsPerReader};
+  explicit Lane(std::size_t parts) : Parts(parts), Filled(parts), Free(parts) {}
+  const std::size_t Parts;
+  HandOff<Part> Filled;
+  HandOff<Part> Free;
 };
 
 }  // namespace
@@ -92,7 +95,7 @@ struct MarkedLog::State {
   bool InTurnEnded = false;
   // A log read in parts: the scanner holds part Current while it scans it.
   unsigned Readers = 0;
-  std::unique_ptr<Lane[]> Lanes;
+  std::vector<std::unique_ptr<Lane>> Lanes;
   Part Held;
   bool Holding = false;
   bool Finished = false;
@@ -103,7 +106,9 @@ struct MarkedLog::State {
   // kMostReaders), fewer when the host refuses threads; then gives each its parts.
   void StartReaders(Threads& threads) {
     unsigned wanted = std::clamp(threads.UsableProcessors(), 1u, kMostReaders);
-    Lanes = std::make_unique<Lane[]>(wanted);
+    // As many parts in all as one for each reader and the spare ones.
+    std::size_t parts = std::max<std::size_t>(1, (wanted + kSpareParts) / wanted);
+    for (unsigned reader = 0; reader < wanted; ++reader) Lanes.push_back(std::make_unique<Lane>(parts));
     for (unsigned reader = 0; reader < wanted; ++reader) {
       std::jthread thread = threads.Start([this, reader](std::stop_token stop) { ReadParts(reader, stop); });
       if (!thread.joinable()) break;
@@ -112,12 +117,12 @@ struct MarkedLog::State {
     // Set before the first part goes in, which every reader waits for.
     Readers = static_cast<unsigned>(ReaderThreads.size());
     for (unsigned reader = 0; reader < Readers; ++reader) {
-      for (std::size_t i = 0; i < kPartsPerReader; ++i) Lanes[reader].Free.Put(Part{});
+      for (std::size_t i = 0; i < Lanes[reader]->Parts; ++i) Lanes[reader]->Free.Put(Part{});
     }
   }
 
   void ReadParts(unsigned reader, std::stop_token stop) {
-    Lane& lane = Lanes[reader];
+    Lane& lane = *Lanes[reader];
     Part part;
     for (std::uint64_t number = reader; lane.Free.Take(part, stop) && number < PartCount; number += Readers) {
       Fill(part, number);
@@ -165,11 +170,11 @@ struct MarkedLog::State {
         Finished = true;
         if (Held.Error) std::rethrow_exception(Held.Error);
       }
-      Lanes[Current % Readers].Free.Put(std::move(Held));
+      Lanes[Current % Readers]->Free.Put(std::move(Held));
       ++Current;
     }
     if (Finished || Current >= PartCount) return false;
-    Lanes[Current % Readers].Filled.Take(Held);
+    Lanes[Current % Readers]->Filled.Take(Held);
     Holding = true;
     lines = &Held.Lines;
     return true;
