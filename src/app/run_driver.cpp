@@ -6,9 +6,8 @@
 #include "app/text_layers.h"
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
-#include "bulletins/marked_log.h"
+#include "bulletins/node_log.h"
 #include "bulletins/report_date.h"
-#include "bulletins/rows_behind.h"
 #include "config/settings.h"
 #include "host/host_error.h"
 #include "scan/text_files.h"
@@ -22,7 +21,6 @@ namespace {
 
 constexpr std::uint8_t kProgressForeground = 15;
 constexpr std::uint8_t kProgressBackground = 0;
-constexpr std::size_t kLogLineLength = 100;
 
 // The date last drawn by the progress display; drawing the same date again would
 // change no cell, so it is skipped (many calls share a day).
@@ -58,18 +56,16 @@ void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, st
   show(1, 5, RepeatChar(50, '-'));
 }
 
-// What the scanner finds while it reads one node's log.
-class NodeListener final : public ScanListener {
+// The dates the scanner passes while it reads one node's log.
+class NodeListener final : public DateProgress {
  public:
-  NodeListener(Program& program, RowsBehind& rows) : program_(program), rows_(rows) {}
+  explicit NodeListener(Program& program) : program_(program) {}
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
     korvalt::ShowDateProgress(program_, day, month, year);
   }
-  void WriteCallerRow(const CallRecord& call) override { rows_.Push(call); }
 
  private:
   Program& program_;
-  RowsBehind& rows_;
 };
 
 RunMode ModeOfWord(std::string_view word) {
@@ -103,18 +99,14 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
-  RowsBehind rows(writer);
-  MarkedLog log(files.OpenForReading(node.ActivityLogPath), kLogLineLength);
-  NodeListener listener(program, rows);
-  const MarkedLines* lines = nullptr;
-  while (log.NextLines(lines)) ScanMarkedLines(program.Scanner, *lines, listener);
-  rows.Drain();
+  NodeListener listener(program);
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener,
+              program.Services.Workers);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {
     WriteNoCalls(writer, period.Mode);
   }
-  log.Close();
   TextWriter::CloseTogether(files, plain, colour);
 }
 

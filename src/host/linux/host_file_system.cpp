@@ -159,8 +159,9 @@ int LinkUnnamed(int fd, const char* name) {
 // old file removed) or PutBack (swapped back).
 class HostOutputFile final : public OutputFile {
  public:
-  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls)
-      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), calls_(calls) {}
+  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls,
+                 Threads& threads)
+      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), calls_(calls), threads_(threads) {}
   ~HostOutputFile() override {
     behind_.reset();
     if (fd_ >= 0) close(fd_);
@@ -184,7 +185,7 @@ class HostOutputFile final : public OutputFile {
     } else if (fd_ < 0) {
       FailWithErrno(errno, HostOperation::Create, location_, host_);
     }
-    behind_ = WriteBehind::Start(fd_);
+    behind_ = WriteBehind::Start(fd_, threads_);
     if (existing != nullptr) {
       // Only root may give a file away; otherwise it belongs to the writer. The
       // owner goes first, as changing it may clear set-id bits.
@@ -299,6 +300,7 @@ class HostOutputFile final : public OutputFile {
   std::string host_;
   bool flushToDisk_;
   FileCalls calls_;
+  Threads& threads_;
   int fd_ = -1;
   int pendingSlot_ = -1;
   std::string target_;     // empty for a file written straight into
@@ -333,11 +335,12 @@ FileCalls SystemFileCalls() {
 }
 
 HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
-                               FileCalls calls)
+                               FileCalls calls, Threads& threads)
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
       environment_(std::move(environment)),
-      calls_(std::move(calls)) {}
+      calls_(std::move(calls)),
+      threads_(threads) {}
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
   if (dosName.find('\0') != std::string_view::npos) return "";
@@ -366,7 +369,7 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
   std::string host = HostPath(dosName);
   if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
   std::string target = FollowSymlinks(host, dosName);
-  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_);
+  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_, threads_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
     if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
@@ -469,7 +472,7 @@ std::string HostFileSystem::EnvValue(std::string_view name) {
   return environment_(UpperCased(name));
 }
 
-std::unique_ptr<HostFileSystem> ProcessFileSystem() {
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
   const char* setting = std::getenv("KORVALT_DRIVES");
   DriveTable drives = DrivesFromSetting(setting != nullptr ? setting : "");
   // Working directories come back from getcwd with links resolved; so must the drives.
@@ -486,7 +489,7 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem() {
   return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return std::string(value != nullptr ? value : "");
-  });
+  }, SystemFileCalls(), threads);
 }
 
 }  // namespace korvalt

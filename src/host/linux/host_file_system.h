@@ -13,6 +13,7 @@
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
+#include "host/linux/quiet_threads.h"
 
 namespace korvalt {
 
@@ -30,9 +31,10 @@ FileCalls SystemFileCalls();
 
 class HostFileSystem final : public FileSystem {
  public:
-  // workingDirectory: an absolute host path, the program's current directory.
+  // workingDirectory: an absolute host path, the program's current directory;
+  // threads: where files being written get the thread that writes them behind.
   HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
-                 FileCalls calls = SystemFileCalls());
+                 FileCalls calls = SystemFileCalls(), Threads& threads = ProcessThreads());
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
@@ -57,10 +59,11 @@ class HostFileSystem final : public FileSystem {
   DosLocation current_;
   EnvironmentLookup environment_;
   FileCalls calls_;
+  Threads& threads_;
 };
 
 // The host file system of this process: KORVALT_DRIVES (or the default drives),
 // the working directory and the process environment.
-std::unique_ptr<HostFileSystem> ProcessFileSystem();
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads = ProcessThreads());
 
 }  // namespace korvalt

@@ -18,6 +18,7 @@
 #include "scan/text_files.h"
 #include "support/file_calls.h"
 #include "support/temp_tree.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -38,7 +39,7 @@ class HostFiles : public testing::Test {
             auto found = environment_.find(name);
             return found == environment_.end() ? std::string() : found->second;
           },
-          calls_);
+          calls_, *threads_);
     }
     return *files_;
   }
@@ -78,8 +79,17 @@ class HostFiles : public testing::Test {
   DriveTable drives_;
   std::map<std::string, std::string> environment_;
   FileCalls calls_ = SystemFileCalls();
+  std::unique_ptr<TestThreads> threads_ = std::make_unique<TestThreads>();  // set before Files()
   std::unique_ptr<HostFileSystem> files_;
 };
+
+// Files written behind, on a thread of their own, and written at once because the
+// host refuses the thread, from the first start or from the second on.
+class HostFilesWithThreads : public HostFiles, public testing::WithParamInterface<unsigned> {
+ protected:
+  HostFilesWithThreads() { threads_ = std::make_unique<TestThreads>(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Threads, HostFilesWithThreads, testing::Values(UINT_MAX, 1u, 2u));
 
 TEST_F(HostFiles, ReadsTextFilesWhateverTheCaseOfTheirNames) {
   tree_.MakeDirectory("c/Logs");
@@ -306,9 +316,10 @@ class FileSizeLimit {
 
 // Every byte in order, in pieces of every size around the 64 KiB blocks, and past
 // the size where the file is handed to the disk as it grows.
-TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
+TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
   std::string expected;
   {
+    auto other = Files().Create("BULL1.SCR", false);  // takes the thread when only the first is granted
     auto file = Files().Create("BULL1.BBS", false);
     std::size_t value = 0;
     for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 9 << 20, 3}) {
@@ -321,9 +332,10 @@ TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_TRUE(expected == tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ(GetParam() == UINT_MAX ? 2u : GetParam() - 1, threads_->Started);
 }
 
-TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
+TEST_P(HostFilesWithThreads, AWriteErrorLeavesTheOldFileWhole) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     FileSizeLimit limit(1024);
