@@ -19,7 +19,8 @@ constexpr std::size_t kReadBufferSize = std::size_t{1} << 16;
 constexpr std::size_t kWordBits = 64;
 // The same for writing: a small buffer also keeps a run's memory the same for a
 // log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
-constexpr std::size_t kWriteBufferSize = std::size_t{1} << 16;
+// It is a block of the file's, handed to it whole.
+constexpr std::size_t kWriteBufferSize = OutputFile::kBlockSize;
 
 }  // namespace
 
@@ -267,14 +268,15 @@ void TextReader::Close() {
 
 static_assert(TextWriter::kMostRoom <= kWriteBufferSize, "room fits in the buffer");
 
-// Pending holds Used bytes not yet handed to the file.
+// Pending holds Used bytes not yet handed to the file, which takes the block
+// itself and gives back another.
 struct TextWriter::State {
   std::unique_ptr<OutputFile> File;
-  std::unique_ptr<char[]> Pending{new char[kWriteBufferSize]};
+  std::unique_ptr<char[]> Pending = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   std::size_t Used = 0;
 
   void Flush() {
-    if (Used > 0) File->Write(Pending.get(), Used);
+    if (Used > 0) File->WriteBlock(Pending, Used);
     Used = 0;
   }
 };

@@ -199,6 +199,12 @@ class HostOutputFile final : public OutputFile {
     if (err != 0) Fail(err);
   }
 
+  void WriteBlock(std::unique_ptr<char[]>& block, std::size_t size) override {
+    static_assert(WriteBehind::kBlockSize == kBlockSize, "the blocks go round as they are");
+    int err = behind_ ? behind_->Hand(block, size) : WriteAll(fd_, block.get(), size);
+    if (err != 0) Fail(err);
+  }
+
   void Commit() override {
     if (settled_) return;
     Prepare();

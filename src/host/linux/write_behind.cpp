@@ -52,10 +52,20 @@ int WriteBehind::Drain() {
   return error_;
 }
 
-// Hands the block being filled to the thread, then waits for an emptied one.
-void WriteBehind::QueueFilling() {
-  toWrite_.Put(std::move(filling_));
-  emptied_.Take(filling_);
+int WriteBehind::Hand(std::unique_ptr<char[]>& bytes, std::size_t size) {
+  if (error_ != 0) return error_;
+  if (filling_.Size > 0) QueueFilling();  // what Write gave goes first
+  bytes = Exchange(Block{std::move(bytes), size}).Bytes;
+  return error_;
+}
+
+void WriteBehind::QueueFilling() { filling_ = Exchange(std::move(filling_)); }
+
+WriteBehind::Block WriteBehind::Exchange(Block block) {
+  toWrite_.Put(std::move(block));
+  Block emptied;
+  emptied_.Take(emptied);
+  return emptied;
 }
 
 void WriteBehind::Run(std::stop_token stop) {

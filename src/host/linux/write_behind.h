@@ -30,14 +30,18 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+
   // Copies the bytes into the blocks, waiting for a free one when all are queued.
   // 0, or the errno of the first failed write (as WriteAll).
   int Write(const char* data, std::size_t size);
+  // Queues the first size bytes of bytes, a block of kBlockSize, as it is, after
+  // what was given before, and leaves an emptied block in bytes. As Write.
+  int Hand(std::unique_ptr<char[]>& bytes, std::size_t size);
   // Waits until every byte given is written; 0 or the errno of the first failure.
   int Drain();
 
  private:
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
   static constexpr std::size_t kBlocks = 4;
   static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
   struct Block {
@@ -48,6 +52,8 @@ class WriteBehind {
 
   explicit WriteBehind(int fd);
   void QueueFilling();
+  // Queues block and waits for an emptied one.
+  Block Exchange(Block block);
   void Run(std::stop_token stop);
   void StartWriteback(std::size_t justWritten);
 

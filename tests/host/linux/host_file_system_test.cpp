@@ -322,10 +322,20 @@ TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
     auto other = Files().Create("BULL1.SCR", false);  // takes the thread when only the first is granted
     auto file = Files().Create("BULL1.BBS", false);
     std::size_t value = 0;
-    for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 9 << 20, 3}) {
+    // Whole blocks handed over go in order with the bytes written around them, and
+    // every block given back can be filled whole.
+    auto block = std::make_unique<char[]>(OutputFile::kBlockSize);
+    bool handBlock = false;
+    for (std::size_t size : {1, 65535, 65536, 65537, 7, 5, 300000, 4096, 65536, 131072, 9 << 20, 3, 8, 2}) {
       std::string piece(size, '\0');
       for (char& c : piece) c = static_cast<char>(value++ * 7 % 251);
-      file->Write(piece.data(), piece.size());
+      if (size <= OutputFile::kBlockSize && (handBlock = !handBlock)) {
+        std::fill_n(block.get(), OutputFile::kBlockSize, '?');
+        piece.copy(block.get(), size);
+        file->WriteBlock(block, size);
+      } else {
+        file->Write(piece.data(), piece.size());
+      }
       expected += piece;
     }
     file->Commit();
