@@ -17,12 +17,14 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::uint64_t kPartBytes = 128 * 1024;
-constexpr unsigned kMostReaders = 8;
+// Each part costs a hand-off each way, which often wakes a thread: larger parts
+// and fewer readers wake fewer. Four readers keep ahead of the scanner's thread.
+constexpr std::uint64_t kPartBytes = 256 * 1024;
+constexpr unsigned kMostReaders = 4;
 // Parts held besides the one each reader fills: filled parts waiting for the
 // scanner, so that readers seldom wait when the scanner's thread is not running.
 // They are shared out among the readers' lanes.
-constexpr unsigned kSpareParts = 4;
+constexpr unsigned kSpareParts = 2;
 
 // The shared log read from an offset on, for the TextReader of one part.
 class PartFile final : public InputFile {
