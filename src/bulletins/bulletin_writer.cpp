@@ -1,8 +1,8 @@
 #include "bulletins/bulletin_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstring>
+#include <utility>
 
 #include "text/strings.h"
 
@@ -77,6 +77,7 @@ struct RowColumn {
   std::uint8_t Width;
   char Fill;
   Align Alignment;
+  bool Count = false;  // a count, written as its decimal text
 };
 constexpr int kNoEscape = -1;
 constexpr std::size_t kMarkColumn = 1;  // its escape only for a new user
@@ -87,12 +88,18 @@ constexpr std::array<RowColumn, RowLayout::kColumns> kRowColumns = {{
     {Bps, 5, ' ', Align::Right},
     {Logtime, 6, ' ', Align::Right},
     {kNoEscape, 6, ' ', Align::Right},
-    {Uploads, 3, ' ', Align::Right},
-    {Downloads, 3, ' ', Align::Right},
-    {Messages, 5, ' ', Align::Right},
-    {Doors, 5, ' ', Align::Right},
+    {Uploads, 3, ' ', Align::Right, true},
+    {Downloads, 3, ' ', Align::Right, true},
+    {Messages, 5, ' ', Align::Right, true},
+    {Doors, 5, ' ', Align::Right, true},
     {Logoff, 5, ' ', Align::Right},
 }};
+// Where each column starts in the plain line.
+constexpr std::array<std::uint8_t, RowLayout::kColumns> kPlainAt = [] {
+  std::array<std::uint8_t, RowLayout::kColumns> at{};
+  for (std::size_t c = 1; c < at.size(); ++c) at[c] = static_cast<std::uint8_t>(at[c - 1] + kRowColumns[c - 1].Width);
+  return at;
+}();
 constexpr std::string_view kLineEnd = "\r\n";
 
 void MakeRowLayout(const BulletinWriter& writer, RowLayout& layout) {
@@ -115,10 +122,48 @@ void MakeRowLayout(const BulletinWriter& writer, RowLayout& layout) {
   layout.Made = true;
 }
 
-// A count's decimal text, without a string of its own.
-std::string_view CountText(std::int16_t value, std::array<char, 8>& buffer) {
-  auto [end, error] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string_view(buffer.data(), static_cast<std::size_t>(end - buffer.data()));
+// A count's decimal text right-aligned in a column of Width, cut to its first
+// Width characters like any text: built right to left in blanks, then copied.
+template <std::uint8_t Width>
+void PutCount(char* column, std::int16_t value) {
+  std::array<char, 8> text;
+  text.fill(' ');
+  char* start = text.data() + text.size();
+  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  do {
+    *--start = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--start = '-';
+  auto length = static_cast<std::size_t>(text.data() + text.size() - start);
+  std::memcpy(column, text.data() + text.size() - std::max<std::size_t>(length, Width), Width);
+}
+
+// The caller's values by column: its texts, and its counts where the column is one.
+struct RowValues {
+  std::array<std::string_view, RowLayout::kColumns> Texts;
+  std::array<std::int16_t, RowLayout::kColumns> Counts;
+};
+
+// Column C of the plain line, over its fill; its width and place are constants.
+template <std::size_t C>
+void PutColumn(char* plain, const RowValues& values) {
+  constexpr RowColumn column = kRowColumns[C];
+  char* at = plain + kPlainAt[C];
+  if constexpr (column.Count) {
+    PutCount<column.Width>(at, values.Counts[C]);
+  } else {
+    std::string_view text = values.Texts[C].substr(0, column.Width);
+    PutText(column.Alignment == Align::Left ? at : at + column.Width - text.size(), text);
+  }
+}
+
+// The plain line's columns, then each copied whole to its place in the colour line.
+template <std::size_t... C>
+void PutColumns(char* plain, char* colour, const std::array<std::uint8_t, RowLayout::kColumns>& colourAt,
+                const RowValues& values, std::index_sequence<C...>) {
+  (PutColumn<C>(plain, values), ...);
+  (std::memcpy(colour + colourAt[C], plain + kPlainAt[C], kRowColumns[C].Width), ...);
 }
 
 }  // namespace
@@ -152,19 +197,10 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
   RowLayout& layout = writer.Rows;
   if (!layout.Made) MakeRowLayout(writer, layout);
-  std::array<std::array<char, 8>, 4> digits;
-  const std::array<std::string_view, RowLayout::kColumns> texts = {
-      call.UserName.View(),
-      std::string_view(&call.NewUserMark, 1),
-      call.UserFrom.View(),
-      call.Speed.View(),
-      call.TimeOn.View(),
-      call.TimeOff.View(),
-      CountText(call.Uploads, digits[0]),
-      CountText(call.Downloads, digits[1]),
-      CountText(call.Messages, digits[2]),
-      CountText(call.Doors, digits[3]),
-      call.LogoffCode.View(),
+  const RowValues values = {
+      {call.UserName.View(), std::string_view(&call.NewUserMark, 1), call.UserFrom.View(), call.Speed.View(),
+       call.TimeOn.View(), call.TimeOff.View(), {}, {}, {}, {}, call.LogoffCode.View()},
+      {0, 0, 0, 0, 0, 0, call.Uploads, call.Downloads, call.Messages, call.Doors, 0},
   };
   static_assert(RowLayout::kLongestColour <= TextWriter::kMostRoom, "a row fits in the room");
   std::size_t newUser = call.NewUserMark == '*' ? 1 : 0;
@@ -172,14 +208,7 @@ void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
   char* colour = writer.Colour->Room(RowLayout::kLongestColour);
   std::memcpy(plain, layout.Plain.data(), RowLayout::kPlainLength);
   std::memcpy(colour, layout.Colour[newUser].data(), RowLayout::kLongestColour);
-  char* column = plain;
-  for (std::size_t c = 0; c < kRowColumns.size(); ++c) {
-    std::uint8_t width = kRowColumns[c].Width;
-    std::string_view text = texts[c].substr(0, width);
-    PutText(kRowColumns[c].Alignment == Align::Left ? column : column + width - text.size(), text);
-    PutText(colour + layout.ColourAt[newUser][c], std::string_view(column, width));
-    column += width;
-  }
+  PutColumns(plain, colour, layout.ColourAt[newUser], values, std::make_index_sequence<RowLayout::kColumns>());
   writer.Plain->Wrote(RowLayout::kPlainLength);
   writer.Colour->Wrote(layout.ColourLength[newUser]);
 }

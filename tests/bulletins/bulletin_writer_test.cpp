@@ -142,8 +142,9 @@ TEST(BulletinWriter, RowColumnsCutAndAligned) {
   call.Uploads = 1000;
   call.Downloads = -5;
   call.Messages = 25152;
+  call.Doors = -32768;
   Bulletin b = Write([&](BulletinWriter& w) { WriteCallerRow(w, call); });
-  EXPECT_EQ("ABCDEFGHIJKLMNOPQRST* A PLACE FAR TO 9600 14:02 14:12100 -525152    1 Norm\r\n", b.Plain);
+  EXPECT_EQ("ABCDEFGHIJKLMNOPQRST* A PLACE FAR TO 9600 14:02 14:12100 -525152-3276 Norm\r\n", b.Plain);
   EXPECT_EQ(76u, b.Plain.size());
   EXPECT_NE(std::string::npos, b.Colour.find("ABCDEFGHIJKLMNOPQRST" + E + "[1;31;40m*" + E + "[1;35;40m A PLACE"));
 }
