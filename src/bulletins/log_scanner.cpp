@@ -217,6 +217,14 @@ EventTables MakeEventTables() {
 
 const EventTables kEventTables = MakeEventTables();
 
+constexpr bool KeptCountsOnlyCount() {
+  for (std::size_t kept = 0; kept < kKeptCounts; ++kept) {
+    if (!OnlyCounts(static_cast<LineEvent>(kFirstKeptCount + kept))) return false;
+  }
+  return true;
+}
+static_assert(KeptCountsOnlyCount(), "a line of a kept count only counts");
+
 // Adds the counted lines to the call and the node's counters, which wrap as if
 // each had been added on its own.
 void AddCounted(LogScanner& scanner) {
@@ -345,22 +353,22 @@ bool MarkedLines::Visit(std::string_view line, std::uint32_t markers) {
   LineMarks marks = MarksOf(markers);
   bool mayBeDateLine = std::exchange(NextMayBeDateLine, NextIsDateLine(marks));
   if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
-    ++Rest[static_cast<std::size_t>(marks.Event)];
+    if (IsKeptCount(marks.Event)) ++Rest[static_cast<std::size_t>(marks.Event) - kFirstKeptCount];
     return false;
   }
   MarkedStep& step = Steps.emplace_back();
-  step.CountedBefore = std::exchange(Rest, EventCounts{});
+  step.CountedBefore = std::exchange(Rest, KeptCounts{});
   step.Marks = marks;
-  step.Time = SignOffTime(line);
+  if (IsSignOff(marks.Event)) step.Time = SignOffTime(line);
   step.HasDate = mayBeDateLine;
   if (mayBeDateLine) Dates.push_back(ReadDateLine(line));
   return NextMayBeDateLine;
 }
 
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
-  auto countInCall = [&scanner](const EventCounts& counts) {
+  auto countInCall = [&scanner](const KeptCounts& counts) {
     if (!scanner.InCall) return;
-    for (std::size_t event = 0; event < kLineEventCount; ++event) scanner.Counted[event] += counts[event];
+    for (std::size_t kept = 0; kept < kKeptCounts; ++kept) scanner.Counted[kFirstKeptCount + kept] += counts[kept];
   };
   std::size_t date = 0;
   for (const MarkedStep& step : lines.Steps) {

@@ -141,6 +141,17 @@ constexpr bool OnlyCounts(LineEvent event) {
                                     1u << static_cast<unsigned>(LineEvent::NoActivity);
   return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0;
 }
+// The events whose lines only count (OnlyCounts) and whose counts the call or the
+// node's counters keep, as a run of LineEvent; a line of any other event that only
+// counts changes nothing.
+constexpr std::size_t kFirstKeptCount = static_cast<std::size_t>(LineEvent::TomcatUploadOk);
+constexpr std::size_t kKeptCounts = static_cast<std::size_t>(LineEvent::Message) + 1 - kFirstKeptCount;
+constexpr bool IsKeptCount(LineEvent event) {
+  return static_cast<std::size_t>(event) - kFirstKeptCount < kKeptCounts;
+}
+constexpr bool IsSignOff(LineEvent event) { return event >= LineEvent::SignedOffNormally; }
+// A number of lines for each of those events, by event less kFirstKeptCount.
+using KeptCounts = std::array<std::uint32_t, kKeptCounts>;
 // The time a sign-off line gives the call: its first 5 characters.
 ShortString<5> SignOffTime(std::string_view line);
 DateLineFacts ReadDateLine(std::string_view line);
@@ -156,17 +167,18 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
 // such a line adds one to its event's count, outside one it does nothing, and it
 // never opens or closes a call. A line with no marker at all need not be seen,
 // unless it may be a date line. The text itself is not kept.
+// Steps are made on one thread and read on another, so they are kept small.
 struct MarkedStep {
-  EventCounts CountedBefore{};
+  KeptCounts CountedBefore{};
   LineMarks Marks;
-  ShortString<5> Time;   // SignOffTime, for a sign-off
+  ShortString<5> Time;   // SignOffTime, for a sign-off only
   bool HasDate = false;  // the next of Dates is what this line gives read as a date line
 };
 
 struct MarkedLines final : LineVisitor {
   std::vector<MarkedStep> Steps;
   std::vector<DateLineFacts> Dates;
-  EventCounts Rest{};
+  KeptCounts Rest{};
   bool NextMayBeDateLine = true;
 
   void Clear();
