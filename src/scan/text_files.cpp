@@ -153,6 +153,44 @@ struct TextReader::State {
     return true;
   }
 
+  // The common case of VisitLines, in one loop: hands visitor the lines that lie
+  // wholly in the buffer and start before until, passing over those it need not
+  // see; stops at the first line it cannot take so (one that crosses the end of
+  // the buffer or ends at Ctrl-Z), which VisitLines then takes. wanted as there.
+  bool VisitLinesInBuffer(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor, bool wanted) {
+    if (SkipLineFeed || Finished || until <= BufferOffset + Position) return wanted;
+    std::size_t limit = until - BufferOffset < End ? static_cast<std::size_t>(until - BufferOffset) : End;
+    for (;;) {
+      if (Position >= limit) return wanted;
+      std::size_t stop = NextStop();
+      if (stop == End || Buffer[stop] == kEndOfText) return wanted;
+      if (!wanted && !CandidateBefore(stop)) {
+        PassLinesWithoutTexts();
+        if (SkipLineFeed || Position >= limit) return false;
+        stop = NextStop();
+        if (stop == End || Buffer[stop] == kEndOfText) return false;
+      }
+      std::size_t start = Position;
+      std::string_view line(Buffer + start, std::min(stop - start, maxLength));
+      std::uint32_t found = Texts->FindMarked(line, Candidates.get(), start);
+      PassLineEnd(stop);
+      wanted = visitor.Visit(line, found);
+      if (SkipLineFeed) return wanted;
+    }
+  }
+
+  // Whether a text may start between Position and stop, which lies further on:
+  // false when the line is too long to tell from one word of candidates, as
+  // PassLinesWithoutTexts tells then.
+  bool CandidateBefore(std::size_t stop) const {
+    std::size_t length = stop - Position;
+    if (length >= kWordBits) return false;
+    std::size_t word = Position / kWordBits;
+    std::size_t shift = Position % kWordBits;
+    std::uint64_t bits = (Candidates[word] >> shift) | ((Candidates[word + 1] << 1) << (kWordBits - 1 - shift));
+    return (bits & ((std::uint64_t{1} << length) - 1)) != 0;
+  }
+
   // Moves to the next line of the buffer in which a text may stand, passing over
   // those before it: to the start of the line that holds the next candidate, or
   // the first Ctrl-Z, or else the end of the buffer (so the line that crosses it
@@ -243,6 +281,7 @@ bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisi
   std::string_view line;
   std::uint32_t found = 0;
   for (bool wanted = true;; ) {
+    wanted = s.VisitLinesInBuffer(maxLength, until, visitor, wanted);
     if (!wanted) s.PassLinesWithoutTexts();
     // A Ctrl-Z puts the offset at the end of the buffer, which may lie past until:
     // the text has still ended. Asked only at until, so no line pays for it.
