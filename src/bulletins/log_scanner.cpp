@@ -87,6 +87,10 @@ void Increment(Counter& counter) {
 // A two-character part of the date: leading blanks, an optional sign, digits; 0
 // when it is anything else.
 std::int16_t DatePart(std::string_view part) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (part.size() == 2 && digit(part[0]) && digit(part[1])) {  // as nearly every date has it
+    return static_cast<std::int16_t>((part[0] - '0') * 10 + (part[1] - '0'));
+  }
   std::size_t i = 0;
   while (i < part.size() && part[i] == ' ') ++i;
   bool negative = i < part.size() && part[i] == '-';
@@ -160,7 +164,7 @@ void StartCall(LogScanner& scanner, const DateLineFacts& facts) {
 }
 
 void SignOff(LogScanner& scanner, const ShortString<5>& time, std::string_view code) {
-  scanner.Call.TimeOff = time.View();
+  scanner.Call.TimeOff.Assign(time);
   scanner.Call.LogoffCode = code;
   scanner.CallComplete = true;
   scanner.InCall = false;

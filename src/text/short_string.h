@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "text/strings.h"
+
 namespace korvalt {
 
 template <std::size_t Max>
@@ -30,8 +32,15 @@ class ShortString {
   ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
 
   void Assign(std::string_view text) {
-    length_ = text.size() < Max ? static_cast<std::uint8_t>(text.size()) : static_cast<std::uint8_t>(Max);
-    text.copy(chars_.data(), length_);
+    length_ = Kept(text.size());
+    PutText<Max>(chars_.data(), text.substr(0, length_));  // a few fixed moves: records are filled per log line
+  }
+
+  // Another short string's text, copied with moves no wider than the shorter of the two.
+  template <std::size_t Other>
+  void Assign(const ShortString<Other>& text) {
+    length_ = Kept(text.size());
+    PutText<(Other < Max ? Other : Max)>(chars_.data(), text.View().substr(0, length_));
   }
 
   // Appends as much of text as still fits.
@@ -55,6 +64,8 @@ class ShortString {
   friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
 
  private:
+  static std::uint8_t Kept(std::size_t size) { return static_cast<std::uint8_t>(size < Max ? size : Max); }
+
   std::array<char, Max> chars_{};
   std::uint8_t length_ = 0;
 };

@@ -4,6 +4,7 @@
 // characters (RepeatChar: at most 80).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -21,19 +22,22 @@ std::string AlignRight(std::string_view text, std::uint8_t width, char fill);
 char* PutAlignedLeft(char* out, std::string_view text, std::uint8_t width, char fill);
 char* PutAlignedRight(char* out, std::string_view text, std::uint8_t width, char fill);
 // text copied to out, returning its end; cheap for short texts, like the two above,
-// by at most two overlapping moves of a fixed size.
+// by at most two overlapping moves of a fixed size. Most, when given, bounds the
+// text's length, and no move is wider than it (so a small buffer is never read or
+// written past, even on a path the text never takes).
+template <std::size_t Most = SIZE_MAX>
 inline char* PutText(char* out, std::string_view text) {
   const char* in = text.data();
   std::size_t count = text.size();
-  if (count > 32) {
+  if (Most > 32 && count > 32) {
     std::memcpy(out, in, count);
-  } else if (count >= 16) {
+  } else if (Most >= 16 && count >= 16) {
     std::memcpy(out, in, 16);
     std::memcpy(out + count - 16, in + count - 16, 16);
-  } else if (count >= 8) {
+  } else if (Most >= 8 && count >= 8) {
     std::memcpy(out, in, 8);
     std::memcpy(out + count - 8, in + count - 8, 8);
-  } else if (count >= 4) {
+  } else if (Most >= 4 && count >= 4) {
     std::memcpy(out, in, 4);
     std::memcpy(out + count - 4, in + count - 4, 4);
   } else if (count > 0) {
