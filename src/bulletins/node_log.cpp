@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "bulletins/marked_log.h"
-#include "bulletins/rows_behind.h"
 
 namespace korvalt {
 
@@ -11,30 +10,30 @@ namespace {
 
 constexpr std::size_t kLogLineLength = 100;
 
-// The scanner's findings: dates to the progress display, rows behind the scan.
+// The scanner's findings: dates to the progress display, rows to the writer. The
+// rows are built on this thread: a thread of their own cost more in hand-offs and
+// wake-ups than it took off this one, and the files are written behind anyway.
 class RowsListener final : public ScanListener {
  public:
-  RowsListener(DateProgress& progress, RowsBehind& rows) : progress_(progress), rows_(rows) {}
+  RowsListener(DateProgress& progress, BulletinWriter& writer) : progress_(progress), writer_(writer) {}
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
     progress_.ShowDateProgress(day, month, year);
   }
-  void WriteCallerRow(const CallRecord& call) override { rows_.Push(call); }
+  void WriteCallerRow(const CallRecord& call) override { korvalt::WriteCallerRow(writer_, call); }
 
  private:
   DateProgress& progress_;
-  RowsBehind& rows_;
+  BulletinWriter& writer_;
 };
 
 }  // namespace
 
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer,
                  DateProgress& progress, Threads& threads) {
-  RowsBehind rows(writer, threads);
   MarkedLog marked(std::move(log), kLogLineLength, threads);
-  RowsListener listener(progress, rows);
+  RowsListener listener(progress, writer);
   const MarkedLines* lines = nullptr;
   while (marked.NextLines(lines)) ScanMarkedLines(scanner, *lines, listener);
-  rows.Drain();  // from here on the writer is the caller's again
   marked.Close();
 }
 

@@ -1,8 +1,8 @@
 // One node's activity log read to its end into the scanner: the fast path of a
 // bulletin run behind one call. The lines are read and marked ahead on the host's
-// threads, the completed calls become caller rows written behind, and the dates
-// the scanner passes go to progress on the calling thread. Without threads from
-// the host all of it runs on the calling thread, with the same bytes.
+// threads; the completed calls become caller rows, and the dates the scanner passes
+// go to progress, on the calling thread. Without threads from the host all of it
+// runs on the calling thread, with the same bytes.
 #pragma once
 
 #include <memory>

@@ -38,8 +38,8 @@ struct DatesSeen final : DateProgress {
   std::set<std::thread::id> Threads;
 };
 
-// Calls over several parts of the log and over several batches of rows, on
-// changing days, with every kind of line that counts.
+// Calls over several parts of the log, on changing days, with every kind of line
+// that counts.
 std::string ManyCalls(int calls) {
   std::string log;
   for (int i = 0; i < calls; ++i) {
@@ -91,7 +91,7 @@ void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const s
 }
 
 TEST(ScanNodeLog, WithoutThreadsTheWorkRunsOnTheCallingThreadWithTheSameBytes) {
-  const std::string log = ManyCalls(6000);  // about 1.3 MB: ten parts, a dozen batches of rows
+  const std::string log = ManyCalls(6000);  // about 1.3 MB: five parts
   NodeRun threaded;
   ScanInto(threaded, log, UINT_MAX);
   EXPECT_GT(threaded.ThreadsStarted, 1u);
@@ -101,7 +101,7 @@ TEST(ScanNodeLog, WithoutThreadsTheWorkRunsOnTheCallingThreadWithTheSameBytes) {
     const char* Name;
     unsigned RefuseFrom;
   };
-  for (const Case& c : {Case{"every thread refused", 1}, Case{"only the rows' thread", 2}, Case{"two threads", 3}}) {
+  for (const Case& c : {Case{"every thread refused", 1}, Case{"one reader", 2}, Case{"two readers", 3}}) {
     SCOPED_TRACE(c.Name);
     NodeRun run;
     ScanInto(run, log, c.RefuseFrom);
@@ -110,9 +110,7 @@ TEST(ScanNodeLog, WithoutThreadsTheWorkRunsOnTheCallingThreadWithTheSameBytes) {
     EXPECT_TRUE(threaded.Colour == run.Colour);
     EXPECT_EQ(threaded.Totals, run.Totals);
     EXPECT_EQ(threaded.Dates.Text, run.Dates.Text);
-    if (c.RefuseFrom == 1) {
-      EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Writers);
-    }
+    EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Writers) << "rows are built on the caller's thread";
   }
 }
 
