@@ -155,7 +155,7 @@ struct TextReader::State {
 
   // The common case of VisitLines, in one loop: hands visitor the lines that lie
   // wholly in the buffer and start before until, passing over those it need not
-  // see; stops at the first line it cannot take so (one that crosses the end of
+  // see (a line that only looked as if it might hold a text among them); stops at the first line it cannot take so (one that crosses the end of
   // the buffer or ends at Ctrl-Z), which VisitLines then takes. wanted as there.
   bool VisitLinesInBuffer(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor, bool wanted) {
     if (SkipLineFeed || Finished || until <= BufferOffset + Position) return wanted;
@@ -174,7 +174,7 @@ struct TextReader::State {
       std::string_view line(Buffer + start, std::min(stop - start, maxLength));
       std::uint32_t found = Texts->FindMarked(line, Candidates.get(), start);
       PassLineEnd(stop);
-      wanted = visitor.Visit(line, found);
+      if (found != 0 || wanted) wanted = visitor.Visit(line, found);
       if (SkipLineFeed) return wanted;
     }
   }

@@ -38,8 +38,8 @@ class TextReader {
   // The view stays valid until the next call. False at the end of the text.
   bool ReadLine(std::string_view& line, std::size_t maxLength);
   // For a reader made with texts: hands the lines from the next on to visitor, each
-  // cut as ReadLine cuts it, but passes over the lines in which none of the texts
-  // can stand (most of a log's lines, in a few instructions), unless the visitor
+  // cut as ReadLine cuts it, but may pass over the lines in which none of the texts
+  // stands (most of a log's lines, in a few instructions), unless the visitor
   // asked for the line. The first line is always handed over. Stops before the
   // first line that starts at offset until or later (true), or at the end of the
   // text (false), also when a Ctrl-Z ended it before until.
