@@ -206,14 +206,23 @@ std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_
   std::size_t positions = line.size() - kFragment + 1;
   std::size_t word = first / kWordBits;
   std::size_t shift = first % kWordBits;
-  std::uint32_t found = 0;
-  for (std::size_t done = 0; done < positions; done += kWordBits, ++word) {
-    std::uint64_t marked = (bits[word] >> shift) | ((bits[word + 1] << 1) << (kWordBits - 1 - shift));
+  // The marks of the 64 positions from done on.
+  auto marks = [&](std::size_t done) {
+    std::size_t at = word + done / kWordBits;
+    std::uint64_t marked = (bits[at] >> shift) | ((bits[at + 1] << 1) << (kWordBits - 1 - shift));
     if (positions - done < kWordBits) marked &= (std::uint64_t{1} << (positions - done)) - 1;
+    return marked;
+  };
+  auto confirmAll = [&](std::uint64_t marked, std::size_t done) {
+    std::uint32_t found = 0;
     for (; marked != 0; marked &= marked - 1) {
       found |= Confirm(line, done + static_cast<std::size_t>(std::countr_zero(marked)));
     }
-  }
+    return found;
+  };
+  if (positions <= kWordBits) return confirmAll(marks(0), 0);  // most lines: one word of marks
+  std::uint32_t found = 0;
+  for (std::size_t done = 0; done < positions; done += kWordBits) found |= confirmAll(marks(done), done);
   return found;
 }
 
