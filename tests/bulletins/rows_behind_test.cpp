@@ -5,24 +5,11 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "support/faulty_files.h"
 #include "support/memory_files.h"
 
 namespace korvalt {
 namespace {
-
-// A file that takes a number of bytes, then fails as a full disk does.
-class FillingFile final : public OutputFile {
- public:
-  explicit FillingFile(std::size_t room) : room_(room) {}
-  void Write(const char*, std::size_t size) override {
-    if (size > room_) FailWithCode(DosError::WriteFault, "FULL.BBS");
-    room_ -= size;
-  }
-  void Commit() override {}
-
- private:
-  std::size_t room_;
-};
 
 CallRecord Call(int number) {
   CallRecord call;
@@ -64,8 +51,12 @@ TEST(RowsBehind, WritesEveryRowInOrderAsWrittenAtOnce) {
 
 TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
   Rig rig;
-  TextWriter plain(std::make_unique<FillingFile>(1 << 20));
-  TextWriter colour(std::make_unique<FillingFile>(1 << 20));
+  MemoryFileSystem disk;
+  FaultyFileSystem files(disk);
+  // A disk that fills up after about 1 MiB of the plain bulletin.
+  files.Add({.Operation = FileOperation::Write, .Nth = 16, .Code = DosError::WriteFault, .Name = "FULL.BBS"});
+  TextWriter plain(files.Create("FULL.BBS", false));
+  TextWriter colour(files.Create("FULL.SCR", false));
   BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
   RowsBehind rows(writer);
   try {

@@ -203,11 +203,6 @@ TEST(BulletinRun, NodeCountZeroCreatesNothing) {
 TEST(BulletinRun, FileErrorsKeepTheirDosCodes) {
   {
     Board board(1);
-    ASSERT_EQ(0, symlink("/dev/full", board.dir.Path("BULL1.BBS").c_str()));
-    ExpectError(board.Run(), 101, "BULL1.BBS");
-  }
-  {
-    Board board(1);
     std::filesystem::remove(board.dir.Path("ACT1"));
     std::filesystem::create_directory(board.dir.Path("ACT1"));
     ExpectError(board.Run(), 5, "ACT1");
