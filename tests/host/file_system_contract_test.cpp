@@ -13,6 +13,7 @@
 #include "host/host_error.h"
 #include "host/linux/host_file_system.h"
 #include "support/memory_files.h"
+#include "support/error_of.h"
 #include "support/temp_tree.h"
 #include "text/file_names.h"
 
@@ -112,16 +113,6 @@ class FileSystemContract : public testing::TestWithParam<WorldMaker> {
     auto file = files_.Create(dosName, flushToDisk);
     file->Write(bytes.data(), bytes.size());
     file->Commit();
-  }
-
-  // The code and location of the RuntimeError that action throws.
-  static std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const RuntimeError& error) {
-      return std::to_string(error.Code()) + " at " + error.Location();
-    }
-    return "no error";
   }
 
   std::unique_ptr<FileWorld> world_;

@@ -11,6 +11,7 @@
 
 #include "host/host_error.h"
 #include "scan/text_files.h"
+#include "support/error_of.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -26,7 +27,8 @@ class HostFiles : public testing::Test {
 
   HostFileSystem& Files() {
     if (!files_) {
-      files_ = std::make_unique<HostFileSystem>(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+      files_ = std::make_unique<HostFileSystem>(drives_, tree_.Path("c/bbs"),
+                                                [](const std::string&) { return std::string(); });
     }
     return *files_;
   }
@@ -35,16 +37,6 @@ class HostFiles : public testing::Test {
     TextWriter writer(Files().Create(dosName, flushToDisk));
     writer.Write(text);
     writer.Close();
-  }
-
-  // The code and location of the RuntimeError that action throws.
-  static std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const RuntimeError& error) {
-      return std::to_string(error.Code()) + " at " + error.Location();
-    }
-    return "no error";
   }
 
   static mode_t ModeOf(const std::string& hostPath) {
