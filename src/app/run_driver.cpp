@@ -3,15 +3,14 @@
 #include <memory>
 #include <string>
 
+#include "app/text_layers.h"
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
 #include "bulletins/marked_log.h"
 #include "bulletins/report_date.h"
 #include "bulletins/rows_behind.h"
 #include "config/settings.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
-#include "fields/field_editor.h"
+#include "host/host_error.h"
 #include "scan/text_files.h"
 #include "setup/setup_dialogue.h"
 #include "text/short_string.h"
@@ -39,9 +38,7 @@ struct Program {
   explicit Program(Host& services) : Services(services) {}
 
   Host& Services;
-  Screen TextScreen;
-  KeyReader Keys;
-  FieldInput Input;
+  TextLayers Text;
   Settings Config;
   AnsiColourTable Ansi;
   LogScanner Scanner;
@@ -53,7 +50,7 @@ void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, st
   if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
   shown = ProgressState{true, day, month, year};
   auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
-    ShowText(program.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
+    ShowText(program.Text.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
   };
   show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
   show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
@@ -75,21 +72,6 @@ class NodeListener final : public ScanListener {
   RowsBehind& rows_;
 };
 
-void StartLayers(Program& program) {
-  Host& host = program.Services;
-  program.TextScreen.Out = &host.Out;
-  DetectAdapter(program.TextScreen);
-  program.Keys.Keys = &host.Keys;
-  program.Keys.Mouse = host.Mouse;
-  program.Keys.Time = &host.Time;
-  program.Keys.BeforeWait = [&screen = program.TextScreen] { FlushScreen(screen); };
-  InitKeyboard(program.Keys);
-  InitScreenState(program.TextScreen);
-  program.Input.Out = &program.TextScreen;
-  program.Input.Keys = &program.Keys;
-  InitFieldSettings(program.Input);
-}
-
 RunMode ModeOfWord(std::string_view word) {
   if (word.empty()) return RunMode::Yesterday;
   if (word == "/TODAY") return RunMode::Today;
@@ -97,12 +79,23 @@ RunMode ModeOfWord(std::string_view word) {
   return RunMode::OtherWord;
 }
 
+// An empty path line in KORVALT.CFG names no file at all, so the report names
+// KORVALT.CFG, the file that lacks it.
+void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nodeNumber, int code,
+                     std::string_view what) {
+  if (!path.empty()) return;
+  FailWithCode(code, files.FullPath("KORVALT.CFG"),
+               "KORVALT.CFG gives node " + NumberToText(nodeNumber) + " no " + std::string(what));
+}
+
 // Head, rows and end of one node's bulletin. Both files stay invisible until they
-// are committed at the end, so a run that stops on an error leaves the node's
-// earlier bulletins whole.
+// are committed together at the end, so a run that stops on an error leaves the
+// node's earlier pair of bulletins whole.
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
+  RequireNodePath(files, node.BulletinBasePath.View(), nodeNumber, DosError::PathNotFound, "bulletin path");
+  RequireNodePath(files, node.ActivityLogPath.View(), nodeNumber, DosError::FileNotFound, "activity log");
   BeginNode(program.Scanner);
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
@@ -122,8 +115,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
     WriteNoCalls(writer, period.Mode);
   }
   log.Close();
-  plain.Close();
-  colour.Close();
+  TextWriter::CloseTogether(files, plain, colour);
 }
 
 void RunBulletins(Program& program, RunMode mode) {
@@ -142,19 +134,23 @@ void RunBulletins(Program& program, RunMode mode) {
 
 }  // namespace
 
-int RunProgram(std::string_view firstWord, Host& host) {
+ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
+  auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
   auto program = std::make_unique<Program>(host);
-  StartLayers(*program);
-  ClearScreen(program->TextScreen);
+  StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
+  ClearScreen(program->Text.TextScreen);
   BuildAnsiColourTable(program->Ansi);
   ShortString<10> modeWord = UpperCased(firstWord);
+  ProgramEnd end;
   if (modeWord.View() == "/SETUP") {
-    RunSetup(program->Config, program->Input, host.Files, host.Time);
+    SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
+    // Nothing was saved: a script must be able to tell (2, the log was not found).
+    if (!setup.Saved) end = ProgramEnd{DosError::FileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
     RunBulletins(*program, ModeOfWord(modeWord));
   }
-  FlushScreen(program->TextScreen);
-  return 0;
+  FlushScreen(program->Text.TextScreen);
+  return end;
 }
 
 }  // namespace korvalt

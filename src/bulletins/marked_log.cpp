@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/quiet_thread.h"
+#include "scan/line_stops.h"
 
 namespace korvalt {
 
@@ -23,7 +24,6 @@ constexpr unsigned kMostReaders = 8;
 // Parts held besides the one each reader fills: filled parts waiting for the
 // scanner, so that readers seldom wait when the scanner's thread is not running.
 constexpr unsigned kSpareParts = 4;
-constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // The shared log read from an offset on, for the TextReader of one part.
 class PartFile final : public InputFile {

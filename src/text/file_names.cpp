@@ -79,12 +79,7 @@ bool HasWildcard(std::string_view path) {
 std::vector<std::string> FindFileCandidates(std::string_view name, std::string_view directoryList) {
   if (name.empty()) return {};
   std::vector<std::string> candidates{std::string(name)};
-  std::size_t start = 0;
-  while (start < directoryList.size()) {
-    std::size_t end = directoryList.find(';', start);
-    if (end == std::string_view::npos) end = directoryList.size();
-    std::string_view directory = directoryList.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view directory : SplitList(directoryList, ';')) {
     if (directory.empty()) continue;
     std::string candidate(directory);
     if (DirectoryLength(directory) != directory.size()) candidate += "\\";

@@ -17,7 +17,7 @@ struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
   int Run(std::string_view word) {
     Host host{faulty, clock, display, keys, nullptr};
-    return RunProgram(word, host);
+    return RunProgram(word, host).ExitStatus;
   }
   MemoryFileSystem files;
   FaultyFileSystem faulty{files};  // no faults unless a test adds them
@@ -66,8 +66,8 @@ TEST(RunDriver, MissingLogStopsAfterTheEarlierNode) {
   EXPECT_EQ(0u, m.files.Files.count("B2.BBS"));
 }
 
-// A failing file stops the run with its DOS code at its name, and the bulletin it
-// was to replace stays as it was.
+// A failing file stops the run with its DOS code at its name, and the earlier
+// pair of bulletins stays whole.
 TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
   struct Case {
     FileFault Fault;
@@ -79,12 +79,14 @@ TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
       {{.Operation = FileOperation::Write, .Code = DosError::WriteFault, .Name = "B1.BBS"}, "B1.BBS"},
       {{.Operation = FileOperation::Write, .Code = DosError::WriteFault, .Name = "B1.SCR"}, "B1.SCR"},
       {{.Operation = FileOperation::Commit, .Code = DosError::AccessDenied, .Name = "B1.SCR"}, "B1.SCR"},
+      {{.Operation = FileOperation::Commit, .Code = DosError::WriteFault, .Name = "B1.BBS"}, "B1.BBS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Location);
     Machine m;
     m.files.Files["ACT1"] = std::string(20, '-') + "\r\n" + std::string(200000, 'x') + "\r\n";
-    m.files.Files[c.Location] = "EARLIER";
+    m.files.Files["B1.BBS"] = "EARLIER PLAIN";
+    m.files.Files["B1.SCR"] = "EARLIER COLOUR";
     m.faulty.Add(c.Fault);
     try {
       m.Run("/today");
@@ -93,7 +95,8 @@ TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
       EXPECT_EQ(c.Fault.Code, e.Code());
       EXPECT_EQ(c.Location, e.Location());
     }
-    EXPECT_EQ("EARLIER", m.files.Files[c.Location]);
+    EXPECT_EQ("EARLIER PLAIN", m.files.Files["B1.BBS"]);
+    EXPECT_EQ("EARLIER COLOUR", m.files.Files["B1.SCR"]);
   }
 }
 

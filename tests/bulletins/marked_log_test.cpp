@@ -118,6 +118,20 @@ TEST(MarkedLog, GivesTheLinesOfOneReaderInFileOrder) {
   for (unsigned seed = 1; seed <= 4; ++seed) ExpectSameAsInTurn(RandomLog(seed, 9 * kPart + seed * 977));
 }
 
+// Lines counted in bulk between the marked ones wrap the narrow counters as the
+// reader in turn does, one line at a time.
+TEST(MarkedLog, CountsInBulkWrapLikeOneByOne) {
+  std::string log = "--------------------\n12:00 A USER [1] - TOWN at 2400 baud 03-14-95\n";
+  for (const char* line : {"12:01 DOOR #1\n", "12:02 Tomcat download UNSUCCESSFUL\n", "12:03 X.ZIP UPLOADED\n"}) {
+    for (int i = 0; i < 65536 + 32768 + 1; ++i) log += line;
+  }
+  log += "12:09 Signed off NORMALLY\n";
+  EXPECT_EQ("date 3-14-95\nrow A USER| | TOWN|OWN |12:00|12:09|-32767 0 0 -32767|Norm\n"
+            "totals 1 32769 0 0 0 32769 T0/0 0/1 flags 000\n",
+            ScanInTurn(log));
+  ExpectSameAsInTurn(log);
+}
+
 TEST(MarkedLog, PartBoundariesInsideLineEnds) {
   struct Case {
     const char* Name;

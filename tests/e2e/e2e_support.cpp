@@ -57,8 +57,11 @@ void Exchange(int in, int out, int err, const std::string& input, RunResult& res
 
 RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   std::vector<std::string> argv;
+  if (options.TimeLimitSeconds > 0) {
+    argv = {"timeout", "-s", "KILL", std::to_string(options.TimeLimitSeconds)};
+  }
   if (!options.FakeTime.empty()) {
-    argv = {"faketime", options.FakeTime};
+    argv.insert(argv.end(), {"faketime", options.FakeTime});
   }
   argv.push_back(KORVALT_BINARY);
   argv.insert(argv.end(), options.Args.begin(), options.Args.end());
@@ -79,15 +82,18 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  const std::string workingDirectory =
+      options.WorkingDirectory.empty() ? dir : dir + "/" + options.WorkingDirectory;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
+    int input = options.StandardInputPath.empty() ? in[0] : open(options.StandardInputPath.c_str(), O_RDONLY);
+    dup2(input, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }

@@ -16,10 +16,15 @@ class FaultyOutput final : public OutputFile {
   }
 
   void Commit() override {
-    if (flushToDisk_) Checked(FileOperation::FlushToDisk);
-    Checked(FileOperation::Commit);
+    CheckCommit();
     file_->Commit();
   }
+
+  void CheckCommit() {
+    if (flushToDisk_) Checked(FileOperation::FlushToDisk);
+    Checked(FileOperation::Commit);
+  }
+  OutputFile& Inner() { return *file_; }
 
  private:
   // A failed file stays failed with its first code.
@@ -49,6 +54,14 @@ void FaultyFileSystem::Check(FileOperation operation, std::string_view dosName) 
     if (++pending.Seen == fault.Nth && code == 0) code = fault.Code;
   }
   if (code != 0) FailWithCode(code, dosName);
+}
+
+void FaultyFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
+  auto& faultyFirst = static_cast<FaultyOutput&>(first);
+  auto& faultySecond = static_cast<FaultyOutput&>(second);
+  faultyFirst.CheckCommit();
+  faultySecond.CheckCommit();
+  files_.CommitTogether(faultyFirst.Inner(), faultySecond.Inner());
 }
 
 std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(std::string_view dosName) {

@@ -32,6 +32,11 @@ class FaultyFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  // Checks both files' faults before either goes in place, as the pair does.
+  void CommitTogether(OutputFile& first, OutputFile& second) override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override {
+    return files_.LockDirectoryOf(dosName);
+  }
   std::string FullPath(std::string_view name) override { return files_.FullPath(name); }
   std::string FindFile(std::string_view name, std::string_view directoryList) override {
     return files_.FindFile(name, directoryList);

@@ -26,6 +26,15 @@ class MemoryOutput final : public OutputFile {
   std::string bytes_;
 };
 
+class MemoryLock final : public DirectoryLock {
+ public:
+  explicit MemoryLock(int& held) : held_(held) { ++held_; }
+  ~MemoryLock() override { --held_; }
+
+ private:
+  int& held_;
+};
+
 // prefix names the same directory as the first names of location, or a directory above them.
 bool LeadsTo(const DosLocation& prefix, const DosLocation& location) {
   return prefix.Drive == location.Drive && prefix.Components.size() <= location.Components.size() &&
@@ -75,6 +84,15 @@ std::map<std::string, std::string, std::less<>>::iterator MemoryFileSystem::File
 void MemoryFileSystem::CheckFileName(std::string_view dosName, const DosLocation& location) const {
   if (IsDirectory(location)) FailWithCode(DosError::AccessDenied, dosName);
   if (!IsDirectory(Parent(location))) FailWithCode(DosError::PathNotFound, dosName);
+}
+
+void MemoryFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
+  first.Commit();
+  second.Commit();
+}
+
+std::unique_ptr<DirectoryLock> MemoryFileSystem::LockDirectoryOf(std::string_view) {
+  return std::make_unique<MemoryLock>(LocksHeld);
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dosName) {

@@ -4,6 +4,7 @@
 // directory C:\BBS and found whatever the case of its letters, an exact match
 // first. Only drive C: exists; its directories are C:\, C:\BBS, those in
 // Directories and those that hold a file. A created file appears only on Commit.
+// Locks count how many are held.
 #pragma once
 
 #include <map>
@@ -21,6 +22,8 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  void CommitTogether(OutputFile& first, OutputFile& second) override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
   std::string FullPath(std::string_view name) override;
   std::string FindFile(std::string_view name, std::string_view directoryList) override;
   std::string EnvValue(std::string_view name) override;
@@ -32,6 +35,7 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, bool, std::less<>> FlushedToDisk;
   std::set<std::string, std::less<>> Directories;        // more directories, as DOS paths
   std::map<std::string, std::string, std::less<>> Environment;  // by upper-case name
+  int LocksHeld = 0;
 
  private:
   DosLocation Locate(std::string_view dosName) const;

@@ -28,6 +28,10 @@ termios SingleKeyModes(termios modes) {
 // (NULs from /dev/zero) cannot hold the reader.
 constexpr int MaxDecodesPerLook = 256;
 
+// From input that is not a terminal, this many bytes in a row without a key end
+// the input as its end would: /dev/zero must not keep a processor busy for ever.
+constexpr std::uint64_t MaxKeylessBytes = 64 * 1024;
+
 // A job in the background of a shell is stopped when it sets the terminal's
 // modes, and the terminal does not send it keys anyway: it leaves them alone.
 bool InTheBackground(int fd) {
@@ -46,6 +50,12 @@ bool DescriptorByteSource::Await(int waitMs) {
 bool DescriptorByteSource::Ready() { return Await(0); }
 
 int DescriptorByteSource::ReadByte(int waitMs) {
+  int byte = ReadBufferedByte(waitMs);
+  if (byte >= 0) ++taken_;
+  return byte;
+}
+
+int DescriptorByteSource::ReadBufferedByte(int waitMs) {
   if (at_ < filled_) return buffer_[at_++];
   if (ended_) return EndOfInput;
   if (!Await(waitMs)) return NoByte;
@@ -59,6 +69,12 @@ int DescriptorByteSource::ReadByte(int waitMs) {
   ended_ = true;
   endCode_ = n == 0 ? DosError::ReadFault : DosCodeForErrno(errno, HostOperation::Read);
   return EndOfInput;
+}
+
+void DescriptorByteSource::EndHere() {
+  at_ = filled_;
+  ended_ = true;
+  endCode_ = DosError::ReadFault;
 }
 
 TerminalKeys::TerminalKeys(int fd, TerminalRestore& restore) : fd_(fd), restore_(restore), input_(fd) {
@@ -82,6 +98,12 @@ TerminalKeys::~TerminalKeys() {
 void TerminalKeys::TakeArrivedInput() {
   for (int i = 0; i < MaxDecodesPerLook && pendingAt_ == pending_.size() && !ended_ && input_.Ready(); ++i) {
     if (!DecodeKey(decoder_, input_, pending_)) ended_ = true;
+    if (pendingAt_ < pending_.size()) {
+      lastKeyAt_ = input_.BytesTaken();
+    } else if (!OnTerminal() && input_.BytesTaken() - lastKeyAt_ >= MaxKeylessBytes) {
+      input_.EndHere();
+      ended_ = true;
+    }
   }
 }
 

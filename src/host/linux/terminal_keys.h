@@ -3,7 +3,8 @@
 // to single keys without echo until the object goes (Ctrl-C still interrupts);
 // from a pipe or a file the same bytes are read the same way, so a dialogue can be
 // scripted. When the input ends, the keys read before it still come; then a read
-// fails with run-time error 100 at "CON".
+// fails with run-time error 100 at "CON". Input that is not a terminal also ends
+// after 64 KiB in a row that give no key, so endless junk cannot hold the reader.
 #pragma once
 
 #include <termios.h>
@@ -30,17 +31,24 @@ class DescriptorByteSource final : public ByteSource {
   bool Await(int waitMs);
   // The DOS code of what ended the input: 100 at its end, else the read error's.
   int EndCode() const { return endCode_; }
+  // How many bytes have been read from the descriptor so far.
+  std::uint64_t BytesTaken() const { return taken_; }
+  // Ends the input here as if it had ended (code 100); what is buffered is dropped.
+  void EndHere();
 
  protected:
   int ReadByte(int waitMs) override;
 
  private:
+  int ReadBufferedByte(int waitMs);
+
   int fd_;
   std::array<std::uint8_t, 4096> buffer_{};
   std::size_t at_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
   int endCode_ = 0;
+  std::uint64_t taken_ = 0;
 };
 
 class TerminalKeys final : public KeySource {
@@ -73,6 +81,7 @@ class TerminalKeys final : public KeySource {
   std::string pending_;  // PC bytes decoded and not yet read
   std::size_t pendingAt_ = 0;
   bool ended_ = false;
+  std::uint64_t lastKeyAt_ = 0;  // input_.BytesTaken() when the last key was decoded
   std::function<void()> wakeHook_;
 };
 

@@ -4,14 +4,19 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <set>
 
 #include "host/host_error.h"
+#include "host/linux/interrupts.h"
 #include "scan/text_files.h"
 #include "support/error_of.h"
+#include "support/file_calls.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -27,8 +32,8 @@ class HostFiles : public testing::Test {
 
   HostFileSystem& Files() {
     if (!files_) {
-      files_ = std::make_unique<HostFileSystem>(drives_, tree_.Path("c/bbs"),
-                                                [](const std::string&) { return std::string(); });
+      files_ = std::make_unique<HostFileSystem>(
+          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
     }
     return *files_;
   }
@@ -47,10 +52,55 @@ class HostFiles : public testing::Test {
 
   TempTree tree_;
   DriveTable drives_;
+  FileCalls calls_ = SystemFileCalls();
   std::unique_ptr<HostFileSystem> files_;
 };
 
+// Two names that differ only in case: the one spelt as asked wins, whichever the
+// directory lists first; any other spelling gets the first in byte order. On tmpfs
+// a directory lists its names by when they were made, so both orders occur.
+TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
+  const bool tmpfs = std::filesystem::is_directory("/dev/shm");
+  std::set<std::vector<std::string>> listingOrders;
+  for (bool upperFirst : {true, false}) {
+    SCOPED_TRACE(upperFirst ? "ACTIVITY.001 made first" : "activity.001 made first");
+    TempTree tree(tmpfs ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path());
+    const std::string upper = "ACTIVITY.001";
+    const std::string lower = "activity.001";
+    tree.WriteFile(upperFirst ? upper : lower, upperFirst ? "upper" : "lower");
+    tree.WriteFile(upperFirst ? lower : upper, upperFirst ? "lower" : "upper");
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+      listing.push_back(entry.path().filename().string());
+    }
+    listingOrders.insert(listing);
+
+    DriveTable drives;
+    drives.HostDirectory['C' - 'A'] = tree.Root();
+    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
+    auto read = [&files](std::string_view dosName) {
+      TextReader reader(files.OpenForReading(dosName));
+      std::string_view line;
+      std::string text = reader.ReadLine(line, 255) ? std::string(line) : "(empty)";
+      reader.Close();
+      return text;
+    };
+    EXPECT_EQ("upper", read("C:\\ACTIVITY.001"));
+    EXPECT_EQ("lower", read("activity.001"));
+    EXPECT_EQ("upper", read("Activity.001"));
+    TextWriter writer(files.Create("C:\\activity.001", false));
+    writer.Write("new");
+    writer.Close();
+    EXPECT_EQ("new", tree.ReadFile(lower));
+    EXPECT_EQ("upper", tree.ReadFile(upper));
+  }
+  if (listingOrders.size() < 2) GTEST_SKIP() << "this file system listed both directories in one order";
+}
+
+// The file being written has no name (O_TMPFILE) or, where the file system has
+// no unnamed files, a temporary one beside the old file.
 TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
+  calls_ = WithoutUnnamedFiles();
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     auto file = Files().Create("BULL1.BBS", false);
@@ -60,6 +110,10 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+    auto second = unnamed.Create("OTHER.BBS", false);
+    second->Write("x", 1);
+    EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
@@ -102,6 +156,44 @@ TEST_F(HostFiles, ASymlinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ("new", tree_.ReadFile("c/real/bull.bbs"));
   EXPECT_EQ("made", tree_.ReadFile("c/real/later.bbs"));
   EXPECT_EQ("bull.bbs\nlater.bbs\n", tree_.Listing("c/real"));
+}
+
+// The kernel's rule for protected links, where the program follows a link itself.
+TEST_F(HostFiles, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  constexpr uid_t kOther = 4321;
+  struct Case {
+    const char* What;
+    mode_t DirectoryMode;
+    uid_t DirectoryOwner;
+    uid_t LinkOwner;
+    bool Followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky world-writable directory", 01777, 0, kOther, false},
+      {"the same in a directory of that user's", 01777, kOther + 1, kOther, false},
+      {"this user's own link there", 01777, kOther, 0, true},
+      {"the directory owner's link there", 01777, kOther, kOther, true},
+      {"another user's link in a directory that is not sticky", 0777, 0, kOther, true},
+      {"another user's link in a sticky directory not world-writable", 01775, 0, kOther, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    std::string directory = "c/shared" + std::to_string(++number);
+    std::string victim = "c/victim" + std::to_string(number);
+    tree_.MakeDirectory(directory);
+    tree_.WriteFile(victim, "precious");
+    std::string link = tree_.Path(directory + "/BULL1.BBS");
+    ASSERT_EQ(0, symlink(tree_.Path(victim).c_str(), link.c_str()));
+    ASSERT_EQ(0, lchown(link.c_str(), c.LinkOwner, c.LinkOwner));
+    ASSERT_EQ(0, chown(tree_.Path(directory).c_str(), c.DirectoryOwner, c.DirectoryOwner));
+    ASSERT_EQ(0, chmod(tree_.Path(directory).c_str(), c.DirectoryMode));
+    std::string dosName = "C:\\SHARED" + std::to_string(number) + "\\BULL1.BBS";
+    std::string error = ErrorOf([&] { WriteText(dosName, "bulletin"); });
+    EXPECT_EQ(c.Followed ? "no error" : "5 at " + dosName, error) << c.What;
+    EXPECT_EQ(c.Followed ? "bulletin" : "precious", tree_.ReadFile(victim)) << c.What;
+    EXPECT_EQ("BULL1.BBS\n", tree_.Listing(directory)) << c.What;
+  }
 }
 
 TEST_F(HostFiles, ALinkThatLoopsIsPathNotFound) {
@@ -203,12 +295,159 @@ TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
   EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
 }
 
+// Writes a node's pair of bulletins and commits them together; the error, or "no error".
+std::string WritePair(FileSystem& files, std::string_view plain, std::string_view colour) {
+  try {
+    auto first = files.Create("BULL1.BBS", false);
+    auto second = files.Create("BULL1.SCR", false);
+    first->Write(plain.data(), plain.size());
+    second->Write(colour.data(), colour.size());
+    files.CommitTogether(*first, *second);
+  } catch (const RuntimeError& error) {
+    return std::to_string(error.Code()) + " at " + error.Location();
+  }
+  return "no error";
+}
+
+// The real calls, but the .SCR cannot be put in place.
+FileCalls RefusingToPlaceTheColourFile(FileCalls calls) {
+  calls.Rename = [real = calls.Rename](const char* from, const char* to, unsigned flags) {
+    if (std::string_view(to).ends_with(".SCR")) {
+      errno = EACCES;
+      return -1;
+    }
+    return real(from, to, flags);
+  };
+  return calls;
+}
+
+// A pair goes in place whole or not at all: when the second file fails to be
+// written or put in place, the first is not left in place, with or without an
+// earlier pair, with unnamed files and with temporary names.
+TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
+  for (const FileCalls& base : {SystemFileCalls(), WithoutUnnamedFiles()}) {
+    for (bool earlier : {true, false}) {
+      TempTree tree;
+      DriveTable drives;
+      drives.HostDirectory['C' - 'A'] = tree.Root();
+      auto noEnvironment = [](const std::string&) { return std::string(); };
+      const std::string before = earlier ? "BULL1.BBS\nBULL1.SCR\n" : "";
+      if (earlier) {
+        tree.WriteFile("BULL1.BBS", "old plain");
+        tree.WriteFile("BULL1.SCR", "old colour");
+      }
+      auto expectEarlierPair = [&](const char* what) {
+        EXPECT_EQ(before, tree.Listing("")) << what;
+        if (!earlier) return;
+        EXPECT_EQ("old plain", tree.ReadFile("BULL1.BBS")) << what;
+        EXPECT_EQ("old colour", tree.ReadFile("BULL1.SCR")) << what;
+      };
+      HostFileSystem refusing(drives, tree.Root(), noEnvironment, RefusingToPlaceTheColourFile(base));
+      EXPECT_EQ("5 at BULL1.SCR", WritePair(refusing, "new plain", "new colour"));
+      expectEarlierPair("the second not put in place");
+      HostFileSystem files(drives, tree.Root(), noEnvironment, base);
+      {
+        FileSizeLimit limit(1024);
+        EXPECT_EQ("101 at BULL1.SCR", WritePair(files, "new plain", std::string(4096, 'c')));
+      }
+      expectEarlierPair("the second not written whole");
+      EXPECT_EQ("no error", WritePair(files, "new plain", "new colour"));
+      EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree.Listing(""));
+      EXPECT_EQ("new plain", tree.ReadFile("BULL1.BBS"));
+      EXPECT_EQ("new colour", tree.ReadFile("BULL1.SCR"));
+    }
+  }
+}
+
+// An interrupt that comes between the two files being put in place waits until
+// both are: the pair is whole, and then the process ends as interrupted.
+TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
+  tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTERM, SIG_DFL);
+    InstallInterruptHandlers();
+    calls_.Rename = [real = calls_.Rename](const char* from, const char* to, unsigned flags) {
+      int result = real(from, to, flags);
+      if (std::string_view(to).ends_with(".BBS")) kill(getpid(), SIGTERM);
+      return result;
+    };
+    WritePair(Files(), "new plain", "new colour");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(status));
+  EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("new plain", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ("new colour", tree_.ReadFile("c/bbs/BULL1.SCR"));
+}
+
+// Where no unnamed file can be had, a writer killed outright leaves its temporary
+// file; the next writer of the same file removes it, and every other of Korvalt's
+// naming whose writer is gone, but never one of a live writer.
+TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
+  calls_ = WithoutUnnamedFiles();
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old");
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t killed = fork();
+  if (killed == 0) {
+    auto file = Files().Create("BULL1.BBS", false);
+    file->Write("half", 4);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(2u, tree_.Names("c/bbs").size()) << "the killed writer's file is left";
+
+  HostFileSystem other(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
+  auto live = other.Create("BULL1.BBS", false);  // a writer still at work
+  std::vector<std::string> kept;
+  for (const std::string& name : tree_.Names("c/bbs")) {
+    if (name.find("korvalt-" + std::to_string(killed) + "-") == std::string::npos) kept.push_back(name);
+  }
+  const std::string self = std::to_string(getpid());
+  const std::string dead = std::to_string(killed);
+  const std::vector<std::string> planted = {
+      ".BULL1.BBS.korvalt-" + self + "-1-0",  // this pid, but another start: a writer gone
+      ".BULL1.BBS.korvalt-" + dead + "-3",    // an earlier form, pid only, no such process
+  };
+  const std::vector<std::string> untouched = {
+      ".BULL1.BBS.korvalt-1-3",                 // the earlier form, a live pid: cannot tell
+      ".BULL1.BBS.korvalt-" + dead + "-x-1",    // not Korvalt's naming
+      ".BULL2.BBS.korvalt-" + dead + "-1-0",    // another file's
+  };
+  for (const std::string& name : planted) tree_.WriteFile("c/bbs/" + name, "");
+  for (const std::string& name : untouched) tree_.WriteFile("c/bbs/" + name, "");
+  kept.insert(kept.end(), untouched.begin(), untouched.end());
+  std::sort(kept.begin(), kept.end());
+
+  WriteText("BULL1.BBS", "new");
+  EXPECT_EQ(kept, tree_.Names("c/bbs"));
+  EXPECT_EQ("new", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
 TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
   ASSERT_EQ(0, symlink("/dev/null", tree_.Path("c/bbs/NULL.BBS").c_str()));
   ASSERT_EQ(0, symlink("/dev/full", tree_.Path("c/bbs/FULL.BBS").c_str()));
   WriteText("NULL.BBS", "gone", true);
   EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/NULL.BBS"))));
-  EXPECT_EQ("101 at full.bbs", ErrorOf([&] { WriteText("full.bbs", "no room"); }));
+  try {
+    WriteText("full.bbs", "no room");
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(DosError::WriteFault, error.Code());
+    EXPECT_EQ("full.bbs", error.Location());
+    EXPECT_EQ(tree_.Path("c/bbs/FULL.BBS: No space left on device"), error.Explanation());
+  }
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "console/keyboard.h"
 #include "host/clock.h"
@@ -19,6 +21,7 @@
 #include "support/fixed_clock.h"
 #include "support/pipe_input.h"
 #include "support/pty.h"
+#include "support/temp_tree.h"
 #include "support/vterm_screen.h"
 
 namespace korvalt {
@@ -131,6 +134,44 @@ TEST(TerminalKeysTest, ScriptedInputThenEndIsError100AtCon) {
   } catch (const RuntimeError& error) {
     EXPECT_EQ(100, error.Code());
     EXPECT_EQ("CON", error.Location());
+  }
+}
+
+// The keys read from a file given as standard input, up to the error that ends
+// them, and that error's code.
+std::pair<std::string, int> KeysUntilTheEnd(const std::string& bytes) {
+  TempTree dir;
+  dir.WriteFile("input", bytes);
+  int fd = open(dir.Path("input").c_str(), O_RDONLY);
+  TerminalRestore restore;
+  TerminalKeys keys(fd, restore);
+  std::string read;
+  int code = 0;
+  try {
+    for (;;) read.push_back(static_cast<char>(keys.ReadKey()));
+  } catch (const RuntimeError& error) {
+    code = error.Code();
+  }
+  close(fd);
+  return {read, code};
+}
+
+TEST(TerminalKeysTest, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
+  const std::size_t limit = 64 * 1024;
+  struct Case {
+    std::string Input;
+    std::string Keys;
+  };
+  const Case cases[] = {
+      {"a" + std::string(limit - 1, '\0') + "x", "ax"},
+      {"a" + std::string(limit, '\0') + "x", "a"},
+      {std::string(limit, '\xFF') + "x", ""},  // bytes that make no character
+      {std::string(limit / 2 + 1, '\0') + "y" + std::string(limit - 2, '\0') + "x", "yx"},
+  };
+  for (const Case& c : cases) {
+    auto [keys, code] = KeysUntilTheEnd(c.Input);
+    EXPECT_EQ(c.Keys, keys) << c.Input.size() << " bytes";
+    EXPECT_EQ(100, code);
   }
 }
 
