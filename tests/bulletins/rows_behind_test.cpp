@@ -5,25 +5,12 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "support/faulty_files.h"
 #include "support/memory_files.h"
 #include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
-
-// A file that takes a number of bytes, then fails as a full disk does.
-class FillingFile final : public OutputFile {
- public:
-  explicit FillingFile(std::size_t room) : room_(room) {}
-  void Write(const char*, std::size_t size) override {
-    if (size > room_) FailWithCode(DosError::WriteFault, "FULL.BBS");
-    room_ -= size;
-  }
-  void Commit() override {}
-
- private:
-  std::size_t room_;
-};
 
 CallRecord Call(int number) {
   CallRecord call;
@@ -81,8 +68,12 @@ TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
   for (unsigned refuseFrom : {kGranted, kRefused}) {
     SCOPED_TRACE(refuseFrom == kGranted ? "written behind" : "no thread");
     TestThreads threads(refuseFrom);
-    TextWriter plain(std::make_unique<FillingFile>(1 << 20));
-    TextWriter colour(std::make_unique<FillingFile>(1 << 20));
+    MemoryFileSystem disk;
+    FaultyFileSystem files(disk);
+    // A disk that fills up after about 1 MiB of the plain bulletin.
+    files.Add({.Operation = FileOperation::Write, .Nth = 16, .Code = DosError::WriteFault, .Name = "FULL.BBS"});
+    TextWriter plain(files.Create("FULL.BBS", false));
+    TextWriter colour(files.Create("FULL.SCR", false));
     BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
     RowsBehind rows(writer, threads);
     try {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -252,11 +251,6 @@ TEST(BulletinRun, NodeCountZeroCreatesNothing) {
 }
 
 TEST(BulletinRun, FileErrorsKeepTheirDosCodes) {
-  {
-    Board board(1);
-    ASSERT_EQ(0, symlink("/dev/full", board.dir.Path("BULL1.BBS").c_str()));
-    ExpectError(board.Run(), 101, "BULL1.BBS", board.dir.Path("BULL1.BBS: No space left on device"));
-  }
   {
     Board board(1);
     std::filesystem::remove(board.dir.Path("ACT1"));

@@ -62,30 +62,6 @@ std::string FollowSymlinks(std::string hostPath, std::string_view location) {
   FailWithErrno(ELOOP, HostOperation::Create, location, named);
 }
 
-// "*" any run of bytes, "?" any one byte, letters without regard to case.
-bool MatchesWildcard(std::string_view pattern, std::string_view name) {
-  std::size_t p = 0;
-  std::size_t n = 0;
-  std::size_t starAt = std::string_view::npos;
-  std::size_t resumeAt = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      starAt = p++;
-      resumeAt = n;
-    } else if (p < pattern.size() && (pattern[p] == '?' || SameIgnoringCase(pattern.substr(p, 1), name.substr(n, 1)))) {
-      ++p;
-      ++n;
-    } else if (starAt != std::string_view::npos) {
-      p = starAt + 1;
-      n = ++resumeAt;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*') ++p;
-  return p == pattern.size();
-}
-
 // open(2), tried again when a signal (a terminal resize) interrupts the wait on a
 // FIFO; new files get 0666 less the umask.
 int OpenFile(const std::string& hostPath, int flags) {
@@ -450,19 +426,9 @@ bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
 }
 
 std::string HostFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
-  if (name.empty()) return "";
-  bool wildcard = name.substr(DirectoryLength(name)).find_first_of("*?") != std::string_view::npos;
-  auto found = [&](const std::string& candidate) {
-    return wildcard ? MatchesSomeFile(candidate) : NamesRegularFile(candidate);
-  };
-  std::string candidate(name);
-  if (found(candidate)) return candidate;
-  for (std::string_view directory : SplitList(directoryList, ';')) {
-    if (directory.empty()) continue;
-    candidate = std::string(directory);
-    if (DirectoryLength(directory) != directory.size()) candidate += "\\";
-    candidate += name;
-    if (found(candidate)) return candidate;
+  bool wildcard = HasWildcard(name);
+  for (const std::string& candidate : FindFileCandidates(name, directoryList)) {
+    if (wildcard ? MatchesSomeFile(candidate) : NamesRegularFile(candidate)) return candidate;
   }
   return "";
 }
