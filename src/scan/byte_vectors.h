@@ -52,7 +52,9 @@ template <std::size_t N>
 
 template <std::size_t N>
 [[gnu::always_inline]] inline Bytes<N> Splat(std::uint8_t value) {
-  return Bytes<N>{} + value;
+  Bytes<N> bytes;
+  std::memset(&bytes, value, N);
+  return bytes;
 }
 
 template <typename V>
@@ -63,9 +65,14 @@ template <typename V>
 // A 16-byte table in each 16 bytes of a vector (both halves of a 32-byte one).
 template <std::size_t N>
 [[gnu::always_inline]] inline Bytes<N> TableOf(const std::uint8_t* table) {
-  Bytes<N> tables;
-  for (std::size_t at = 0; at < N; at += 16) std::memcpy(reinterpret_cast<char*>(&tables) + at, table, 16);
-  return tables;
+  Bytes<16> half = Load<16>(reinterpret_cast<const char*>(table));
+  if constexpr (N == 16) {
+    return half;
+  } else {
+    static_assert(N == 32);
+    return __builtin_shufflevector(half, half, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,  //
+                                   0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  }
 }
 
 // For each byte of indexes (each below 16): the byte at that index of the table in
@@ -93,6 +100,7 @@ template <typename V, std::size_t K>
   static_assert(K * N <= 64);
 #if defined(__x86_64__)
   std::uint64_t bits = 0;
+#pragma GCC unroll 4
   for (std::size_t k = 0; k < K; ++k) {
     if constexpr (N == 32) {
       bits |= std::uint64_t{static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(reinterpret_cast<Chars<V>>(masks[k])))}

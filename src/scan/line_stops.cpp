@@ -38,6 +38,7 @@ template <std::size_t N>
   const Bytes<N> endOfText = vectors::Splat<N>(kEndOfText);
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
     Bytes<N> stops[kWordBits / N];
+#pragma GCC unroll 4  // so that the masks stay in registers
     for (std::size_t k = 0; k < kWordBits / N; ++k) {
       Bytes<N> block = vectors::Load<N>(bytes + k * N);
       stops[k] = vectors::Equal(block, lineFeed) | vectors::Equal(block, carriageReturn) |

@@ -283,6 +283,7 @@ template <std::size_t N>
   }
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
     vectors::Bytes<N> misses[kWordBits / N];
+#pragma GCC unroll 4  // so that the masks stay in registers
     for (std::size_t k = 0; k < kWordBits / N; ++k) misses[k] = Misses<N>(bytes + k * N, tables);
     bits[word] = ~vectors::Bits(misses);
   }
