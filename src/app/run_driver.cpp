@@ -3,15 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "app/text_layers.h"
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
-#include "bulletins/marked_log.h"
+#include "bulletins/node_log.h"
 #include "bulletins/report_date.h"
-#include "bulletins/rows_behind.h"
 #include "config/settings.h"
-#include "console/keyboard.h"
-#include "console/screen.h"
-#include "fields/field_editor.h"
 #include "host/host_error.h"
 #include "scan/text_files.h"
 #include "setup/setup_dialogue.h"
@@ -24,7 +21,6 @@ namespace {
 
 constexpr std::uint8_t kProgressForeground = 15;
 constexpr std::uint8_t kProgressBackground = 0;
-constexpr std::size_t kLogLineLength = 100;
 
 // The date last drawn by the progress display; drawing the same date again would
 // change no cell, so it is skipped (many calls share a day).
@@ -40,9 +36,7 @@ struct Program {
   explicit Program(Host& services) : Services(services) {}
 
   Host& Services;
-  Screen TextScreen;
-  KeyReader Keys;
-  FieldInput Input;
+  TextLayers Text;
   Settings Config;
   AnsiColourTable Ansi;
   LogScanner Scanner;
@@ -54,7 +48,7 @@ void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, st
   if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
   shown = ProgressState{true, day, month, year};
   auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
-    ShowText(program.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
+    ShowText(program.Text.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
   };
   show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
   show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
@@ -62,34 +56,17 @@ void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, st
   show(1, 5, RepeatChar(50, '-'));
 }
 
-// What the scanner finds while it reads one node's log.
-class NodeListener final : public ScanListener {
+// The dates the scanner passes while it reads one node's log.
+class NodeListener final : public DateProgress {
  public:
-  NodeListener(Program& program, RowsBehind& rows) : program_(program), rows_(rows) {}
+  explicit NodeListener(Program& program) : program_(program) {}
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
     korvalt::ShowDateProgress(program_, day, month, year);
   }
-  void WriteCallerRow(const CallRecord& call) override { rows_.Push(call); }
 
  private:
   Program& program_;
-  RowsBehind& rows_;
 };
-
-void StartLayers(Program& program) {
-  Host& host = program.Services;
-  program.TextScreen.Out = &host.Out;
-  DetectAdapter(program.TextScreen);
-  program.Keys.Keys = &host.Keys;
-  program.Keys.Mouse = host.Mouse;
-  program.Keys.Time = &host.Time;
-  program.Keys.BeforeWait = [&screen = program.TextScreen] { FlushScreen(screen); };
-  InitKeyboard(program.Keys);
-  InitScreenState(program.TextScreen);
-  program.Input.Out = &program.TextScreen;
-  program.Input.Keys = &program.Keys;
-  InitFieldSettings(program.Input);
-}
 
 RunMode ModeOfWord(std::string_view word) {
   if (word.empty()) return RunMode::Yesterday;
@@ -108,8 +85,8 @@ void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nod
 }
 
 // Head, rows and end of one node's bulletin. Both files stay invisible until they
-// are committed at the end, so a run that stops on an error leaves the node's
-// earlier bulletins whole.
+// are committed together at the end, so a run that stops on an error leaves the
+// node's earlier pair of bulletins whole.
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
@@ -122,20 +99,15 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
-  RowsBehind rows(writer);
-  MarkedLog log(files.OpenForReading(node.ActivityLogPath), kLogLineLength);
-  NodeListener listener(program, rows);
-  const MarkedLines* lines = nullptr;
-  while (log.NextLines(lines)) ScanMarkedLines(program.Scanner, *lines, listener);
-  rows.Drain();
+  NodeListener listener(program);
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener,
+              program.Services.Workers);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {
     WriteNoCalls(writer, period.Mode);
   }
-  log.Close();
-  plain.Close();
-  colour.Close();
+  TextWriter::CloseTogether(files, plain, colour);
 }
 
 void RunBulletins(Program& program, RunMode mode) {
@@ -155,20 +127,21 @@ void RunBulletins(Program& program, RunMode mode) {
 }  // namespace
 
 ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
+  auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
   auto program = std::make_unique<Program>(host);
-  StartLayers(*program);
-  ClearScreen(program->TextScreen);
+  StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
+  ClearScreen(program->Text.TextScreen);
   BuildAnsiColourTable(program->Ansi);
   ShortString<10> modeWord = UpperCased(firstWord);
   ProgramEnd end;
   if (modeWord.View() == "/SETUP") {
-    SetupResult setup = RunSetup(program->Config, program->Input, host.Files, host.Time);
+    SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
     // Nothing was saved: a script must be able to tell (2, the log was not found).
     if (!setup.Saved) end = ProgramEnd{DosError::FileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
     RunBulletins(*program, ModeOfWord(modeWord));
   }
-  FlushScreen(program->TextScreen);
+  FlushScreen(program->Text.TextScreen);
   return end;
 }
 

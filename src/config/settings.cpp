@@ -6,6 +6,7 @@
 
 #include "host/host_error.h"
 #include "scan/text_files.h"
+#include "text/numbers.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -25,35 +26,13 @@ struct ConfigNumber {
 
 bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-int DigitValue(char c, int base) {
-  int value = -1;
-  if (c >= '0' && c <= '9') value = c - '0';
-  if (c >= 'A' && c <= 'F') value = c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') value = c - 'a' + 10;
-  return value < base ? value : -1;
-}
-
-// An optional "+" or "-", then decimal digits or "$" and hexadecimal digits.
+// An optional "+" or "-", then decimal digits or "$" and hexadecimal digits; a
+// number too large for 16 bits keeps its low 16 bits.
 std::optional<ConfigNumber> ParseConfigNumber(std::string_view token) {
-  ConfigNumber number;
-  if (!token.empty() && (token[0] == '+' || token[0] == '-')) {
-    number.Minus = token[0] == '-';
-    token.remove_prefix(1);
-  }
-  int base = 10;
-  if (!token.empty() && token[0] == '$') {
-    base = 16;
-    token.remove_prefix(1);
-  }
-  if (token.empty()) return std::nullopt;
-  std::uint32_t magnitude = 0;
-  for (char c : token) {
-    int digit = DigitValue(c, base);
-    if (digit < 0) return std::nullopt;
-    magnitude = magnitude * static_cast<std::uint32_t>(base) + static_cast<std::uint32_t>(digit);
-  }
-  number.Low16 = static_cast<std::uint16_t>(number.Minus ? 0u - magnitude : magnitude);
-  return number;
+  std::optional<ParsedNumber> parsed = ParseNumber(token, true);
+  if (!parsed) return std::nullopt;
+  const auto low = static_cast<std::uint16_t>(parsed->Magnitude);
+  return ConfigNumber{static_cast<std::uint16_t>(parsed->Minus ? 0u - low : low), parsed->Minus};
 }
 
 // Line-by-line reading of KORVALT.CFG. Blanks and control characters before a
@@ -111,6 +90,10 @@ void LoadSettings(Settings& settings, FileSystem& files) {
     for (ColourSlot& slot : settings.Colours) slot = static_cast<ColourSlot>(config.ReadNumber().Low16);
   }
   config.Reader.Close();
+}
+
+std::unique_ptr<DirectoryLock> LockConfigDirectory(FileSystem& files) {
+  return files.LockDirectoryOf(files.FullPath(kConfigName));
 }
 
 void SaveSettings(const Settings& settings, FileSystem& files) {

@@ -10,6 +10,10 @@ namespace korvalt {
 
 // Cells in a row of the text screen.
 constexpr int ScreenColumns = 80;
+// Text rows of the console window.
+constexpr int kScreenRows = 25;
+// The attribute of a cleared cell: light grey on black.
+constexpr std::uint8_t kClearedAttr = 7;
 
 // 64 KiB of cell memory as in a real-mode segment: character then attribute for
 // each cell, 80 cells (160 bytes) a row. Offsets wrap at 16 bits, so no position
@@ -35,7 +39,7 @@ class Display {
   virtual bool MonochromeMode() = 0;
   // The adapter answers the EGA-or-better probes (no snow on access).
   virtual bool HasEgaOrBetter() = 0;
-  // Text rows of the console window (25).
+  // Text rows of the console window (kScreenRows).
   virtual std::uint8_t WindowRows() = 0;
   // Cells or cursor changed; the back end shows them when it sees fit (throttled).
   virtual void Changed(const CellMemory& cells, const CursorState& cursor) = 0;
@@ -52,7 +56,7 @@ class HeadlessDisplay final : public Display {
  public:
   bool MonochromeMode() override { return false; }
   bool HasEgaOrBetter() override { return true; }
-  std::uint8_t WindowRows() override { return 25; }
+  std::uint8_t WindowRows() override { return kScreenRows; }
   void Changed(const CellMemory&, const CursorState&) override {}
   void Flush(const CellMemory&, const CursorState&) override {}
   void Cleared() override {}

@@ -39,12 +39,25 @@ class OutputFile {
   virtual void Commit() = 0;
 };
 
+// Held while it lives: no other run or setup holds the same directory meanwhile.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // dosName as the program names it; it is also the location of any error report.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) = 0;
   virtual std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) = 0;
+  // Commits two files of this file system as a pair: both complete before either
+  // is put in place, the two put in place one right after the other, and when the
+  // second cannot be, the first put back, so the earlier pair stays whole.
+  virtual void CommitTogether(OutputFile& first, OutputFile& second) = 0;
+  // Waits until no other process holds the directory that holds dosName, then
+  // holds it until the lock is destroyed.
+  virtual std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) = 0;
   // The DOS path services of the file-name helpers.
   virtual std::string FullPath(std::string_view name) = 0;
   virtual std::string FindFile(std::string_view name, std::string_view directoryList) = 0;

@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/key_source.h"
 #include "host/mouse_driver.h"
+#include "host/threads.h"
 
 namespace korvalt {
 
@@ -16,6 +17,7 @@ struct Host {
   Display& Out;
   KeySource& Keys;
   MouseDriver* Mouse;  // null: no mouse
+  Threads& Workers;
 };
 
 }  // namespace korvalt

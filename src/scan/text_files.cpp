@@ -312,4 +312,12 @@ void TextWriter::Close() {
   file->Commit();
 }
 
+void TextWriter::CloseTogether(FileSystem& files, TextWriter& first, TextWriter& second) {
+  first.state_->Flush();
+  second.state_->Flush();
+  std::unique_ptr<OutputFile> firstFile = std::move(first.state_->File);
+  std::unique_ptr<OutputFile> secondFile = std::move(second.state_->File);
+  files.CommitTogether(*firstFile, *secondFile);
+}
+
 }  // namespace korvalt

@@ -71,6 +71,8 @@ class TextWriter {
   void Wrote(std::size_t size);
   // Flushes and commits the file (see OutputFile::Commit).
   void Close();
+  // Flushes both and commits them as a pair (see FileSystem::CommitTogether).
+  static void CloseTogether(FileSystem& files, TextWriter& first, TextWriter& second);
 
  private:
   struct State;

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kColumn = 5;
 constexpr std::uint8_t kFieldRow = 10;
+constexpr ScreenPlace kFieldPlace{kColumn, kFieldRow};
 constexpr std::uint8_t kNameWidth = 20;
 constexpr std::uint8_t kPathWidth = 20;
 // Red on cyan with bit 7 set: attribute 180, blinking on a terminal.
@@ -26,13 +27,13 @@ std::string ActivityLogName(std::uint16_t node) { return "ACTIVITY.00" + NumberT
 
 void AskBbsName(Settings& settings, FieldInput& input) {
   std::string entry;
-  ReadText(input, kColumn, kFieldRow, kNameWidth, "Name of your BBS : ", 0, entry);
+  ReadText(input, {kFieldPlace, kNameWidth, "Name of your BBS : "}, entry);
   settings.BbsName.Assign(entry);
   ClearScreen(*input.Out);
 }
 
 void AskNodeCount(Settings& settings, FieldInput& input) {
-  ReadUnsigned(input, kColumn, kFieldRow, 1, "Number of nodes : ", 0, settings.NodeCount, 1, 3);
+  ReadUnsigned(input, {kFieldPlace, 1, "Number of nodes : "}, settings.NodeCount, {1, 3});
   ClearScreen(*input.Out);
 }
 
@@ -57,7 +58,7 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
   PutChars(screen, kColumn, 8, "Write the COMPLETE path ie " + example);
 
   std::string entry = example;
-  ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to " + logName + " : ", 0, entry);
+  ReadUpperText(input, {kFieldPlace, kPathWidth, "Path to " + logName + " : "}, entry);
   const std::string searchDirectory = (DriveLetter(entry) + ":" + DirWithoutDrive(entry)).substr(0, kMaxSearchText);
   const bool found = !files.FindFile(logName, searchDirectory).empty();
   ClearScreen(screen);
@@ -76,8 +77,7 @@ void AskBulletinPath(Settings& settings, FieldInput& input, FileSystem& files, s
   Screen& screen = *input.Out;
   PutChars(screen, kColumn, 7, "Do NOT include the extension ie C:\\WC1\\BULLS\\BULL4 ");
   std::string entry = files.FullPath(files.FindFile("*.BBS", files.EnvValue("/")));
-  ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to node " + NumberToText(node) + "'s bulletin : ", 0,
-                entry);
+  ReadUpperText(input, {kFieldPlace, kPathWidth, "Path to node " + NumberToText(node) + "'s bulletin : "}, entry);
   entry = entry.substr(0, entry.find('.'));
   ClearScreen(screen);
   settings.Nodes[node - 1].BulletinBasePath.Assign(entry);

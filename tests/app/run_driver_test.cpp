@@ -8,6 +8,7 @@
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"
 #include "support/scripted_keys.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -15,13 +16,14 @@ namespace {
 struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
   int Run(std::string_view word) {
-    Host host{files, clock, display, keys, nullptr};
+    Host host{files, clock, display, keys, nullptr, threads};
     return RunProgram(word, host).ExitStatus;
   }
   MemoryFileSystem files;
   FixedClock clock{{1995, 3, 15}, {10, 0, 0, 0}};
   FakeDisplay display;
   ScriptedKeySource keys;
+  TestThreads threads;
 };
 
 TEST(RunDriver, ProgressShowsTheLastDateLineRead) {

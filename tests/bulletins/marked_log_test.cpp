@@ -11,6 +11,7 @@
 #include "host/host_error.h"
 #include "scan_summary.h"
 #include "support/piece_input.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -63,12 +64,30 @@ std::string ScanInTurn(const std::string& log, std::size_t largestPiece = kSmall
   return outcome.Seen;
 }
 
+// How the parts of a log are read: how many processors the host reports, and from
+// which start on it refuses threads.
+struct Reading {
+  const char* Name;
+  bool InParts;
+  unsigned Processors = 4;
+  unsigned RefuseFrom = UINT_MAX;
+};
+const Reading kFourReaders = {"in parts, four readers", true};
+const Reading kReadings[] = {
+    {"in turn", false},
+    kFourReaders,
+    {"in parts, one reader", true, 1},
+    {"in parts, two readers of four wanted", true, 4, 3},
+    {"in parts, every thread refused", true, 4, 1},
+};
+
 // The same through a MarkedLog; a read error ends the scan where it comes.
-std::string ScanMarked(const std::string& log, bool inParts, bool failAtEnd = false,
+std::string ScanMarked(const std::string& log, const Reading& reading, bool failAtEnd = false,
                        std::size_t largestPiece = kSmallPieces) {
   LogScanner scanner = StartScanner();
   Outcome outcome;
-  MarkedLog marked(PieceFile(log, inParts, failAtEnd, largestPiece), 100);
+  TestThreads threads(reading.RefuseFrom, reading.Processors);
+  MarkedLog marked(PieceFile(log, reading.InParts, failAtEnd, largestPiece), 100, threads);
   const MarkedLines* lines = nullptr;
   try {
     while (marked.NextLines(lines)) ScanMarkedLines(scanner, *lines, outcome);
@@ -86,9 +105,9 @@ std::string ScanMarked(const std::string& log, bool inParts, bool failAtEnd = fa
 
 void ExpectSameAsInTurn(const std::string& log, std::size_t largestPiece = kSmallPieces) {
   std::string expected = ScanInTurn(log, largestPiece);
-  for (bool inParts : {false, true}) {
-    SCOPED_TRACE(inParts ? "in parts" : "in turn");
-    EXPECT_EQ(expected, ScanMarked(log, inParts, false, largestPiece));
+  for (const Reading& reading : kReadings) {
+    SCOPED_TRACE(reading.Name);
+    EXPECT_EQ(expected, ScanMarked(log, reading, false, largestPiece));
   }
 }
 
@@ -162,7 +181,7 @@ TEST(MarkedLog, SeparatorWhoseLineEndMeetsAPartBoundary) {
     for (std::size_t pieces : {kWholeReads, kSmallPieces}) {
       SCOPED_TRACE("CR at " + std::to_string(crAt) + (pieces == kWholeReads ? ", whole reads" : ", small pieces"));
       ExpectSameAsInTurn(log, pieces);
-      std::string outcome = ScanMarked(log, true, false, pieces);
+      std::string outcome = ScanMarked(log, kFourReaders, false, pieces);
       EXPECT_NE(std::string::npos, outcome.find("row JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|0 0 0 1|Norm\n"))
           << outcome;
     }
@@ -211,16 +230,17 @@ TEST(MarkedLog, CtrlZEndsTheTextInAnyPart) {
 TEST(MarkedLog, AReadErrorComesAfterTheLinesBeforeIt) {
   std::string log = RandomLog(3, 4 * kPart);
   std::string expected = ScanInTurn(log);
-  for (bool inParts : {false, true}) {
-    SCOPED_TRACE(inParts ? "in parts" : "in turn");
-    EXPECT_EQ(expected, ScanMarked(log, inParts, true));
+  for (const Reading& reading : kReadings) {
+    SCOPED_TRACE(reading.Name);
+    EXPECT_EQ(expected, ScanMarked(log, reading, true));
   }
 }
 
 TEST(MarkedLog, StoppingEarlyLeavesNothingWaiting) {
   std::string log = RandomLog(5, 20 * kPart);
+  TestThreads threads;
   for (int i = 0; i < 20; ++i) {
-    MarkedLog marked(PieceFile(log, true), 100);
+    MarkedLog marked(PieceFile(log, true), 100, threads);
     const MarkedLines* lines = nullptr;
     for (int n = 0; n < i && marked.NextLines(lines); ++n) {
     }

@@ -231,6 +231,18 @@ TEST(BulletinRun, BadNumberLineIsError106) {
   EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
 }
 
+// A name holding a NUL opens nothing (neither the name up to the NUL nor what a
+// ".." after it would leave) and is reported whole.
+TEST(BulletinRun, ALogPathHoldingANulIsReportedWholeAndOpensNothing) {
+  for (const std::string& logPath : {std::string("ACT1\0.OLD", 9), std::string("X\0Y\\..\\ACT1", 11)}) {
+    Board board(1);
+    std::string config = Config(1);
+    board.dir.WriteFile("KORVALT.CFG", config.replace(config.find("ACT1"), 4, logPath));
+    ExpectError(board.Run(), 3, logPath, "the name holds a NUL byte, which no host path can");
+    EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
+  }
+}
+
 TEST(BulletinRun, NodeCountZeroCreatesNothing) {
   TempTree dir;
   dir.WriteFile("KORVALT.CFG", "MY BBS\r\n0\r\nN\r\n");

@@ -1,6 +1,8 @@
 #include "e2e/e2e_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,6 +55,26 @@ void Exchange(int in, int out, int err, const std::string& input, RunResult& res
   if (in >= 0) close(in);
 }
 
+// In the child before exec: become the user, then take the limit (the kernel checks
+// a process limit at setuid too, against the user's processes at that time).
+bool TakeUserAndLimit(const RunOptions& options) {
+  if (options.AsUser != nullptr) {
+    if (setgroups(0, nullptr) != 0 || setgid(options.AsUser->pw_gid) != 0 || setuid(options.AsUser->pw_uid) != 0) {
+      return false;
+    }
+  }
+  if (options.ProcessLimit == 0) return true;
+  rlimit limit{options.ProcessLimit, options.ProcessLimit};
+  return setrlimit(RLIMIT_NPROC, &limit) == 0;
+}
+
+// name=value entries: the later entry for a name wins.
+void SetEntry(std::vector<std::string>& env, const std::string& entry) {
+  std::string name = entry.substr(0, entry.find('=') + 1);
+  std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+  env.push_back(entry);
+}
+
 }  // namespace
 
 RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
@@ -73,7 +95,7 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   env.push_back("KORVALT_DRIVES=C=" + dir);
   // libfaketime is preloaded ahead of the sanitizer runtime; that is fine here.
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
-  env.insert(env.end(), options.ExtraEnv.begin(), options.ExtraEnv.end());
+  for (const std::string& entry : options.ExtraEnv) SetEntry(env, entry);
 
   std::vector<char*> argp;
   for (std::string& a : argv) argp.push_back(a.data());
@@ -93,7 +115,7 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0 || !TakeUserAndLimit(options)) _exit(126);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }

@@ -3,6 +3,8 @@
 // faketime.
 #pragma once
 
+#include <pwd.h>
+
 #include <string>
 #include <vector>
 
@@ -18,6 +20,11 @@ struct RunOptions {
   std::string StandardInputPath;       // a file opened as standard input instead
   int TimeLimitSeconds = 0;            // killed (exit 137) after this long; 0: no limit
   std::string WorkingDirectory;        // below dir; empty: dir itself
+  // When set, the run is this user's (user and group ids, no other groups), as only
+  // root can make it; ProcessLimit above 0 caps the user's processes and threads
+  // (RLIMIT_NPROC), which binds every user but root.
+  const struct passwd* AsUser = nullptr;
+  unsigned long ProcessLimit = 0;
 };
 
 struct RunResult {

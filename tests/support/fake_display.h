@@ -34,7 +34,7 @@ class FakeDisplay final : public Display {
 
   bool Monochrome = false;
   bool EgaOrBetter = true;
-  std::uint8_t Rows = 25;
+  std::uint8_t Rows = kScreenRows;
   int Changes = 0;
   int Flushes = 0;
   int Clears = 0;

@@ -22,7 +22,24 @@ class MemoryOutput final : public OutputFile {
   bool flush_;
   std::string bytes_;
 };
+class MemoryLock final : public DirectoryLock {
+ public:
+  explicit MemoryLock(int& held) : held_(held) { ++held_; }
+  ~MemoryLock() override { --held_; }
+
+ private:
+  int& held_;
+};
 }  // namespace
+
+void MemoryFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
+  first.Commit();
+  second.Commit();
+}
+
+std::unique_ptr<DirectoryLock> MemoryFileSystem::LockDirectoryOf(std::string_view) {
+  return std::make_unique<MemoryLock>(LocksHeld);
+}
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dosName) {
   auto found = Files.find(dosName);

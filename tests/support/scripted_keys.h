@@ -1,6 +1,6 @@
 // A keyboard that plays back a fixed script of PC-form bytes, for tests of every
 // layer above the key reader: characters as themselves, an extended key as 0 and
-// its scan code (the Keys:: names below). When the script is used up the input has
+// its scan code (the Keys:: names below, from the key table). When the script is used up the input has
 // ended: KeyWaiting stays true and ReadKey throws RuntimeError 100 at "CON".
 #pragma once
 
@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host/key_source.h"
+#include "keys/pc_keys.h"
 
 namespace korvalt {
 
@@ -32,28 +33,32 @@ class ScriptedKeySource final : public KeySource {
   std::size_t next_ = 0;
 };
 
-// Scripts of the common keys in PC form.
+// Scripts of the common keys in PC form, their scan codes from the key table.
 namespace Keys {
-constexpr std::string_view Extended(const char (&pair)[3]) { return {pair, 2}; }
+template <std::uint8_t ScanCode>
+inline constexpr char kExtendedBytes[2] = {'\0', static_cast<char>(ScanCode)};
+// The script of an extended key: 0 and the scan code.
+template <std::uint8_t ScanCode>
+inline constexpr std::string_view Extended{kExtendedBytes<ScanCode>, 2};
 
 inline constexpr std::string_view Backspace = "\b";
 inline constexpr std::string_view Tab = "\t";
 inline constexpr std::string_view Enter = "\r";
 inline constexpr std::string_view Esc = "\x1B";
-inline constexpr std::string_view ShiftTab = Extended("\0\x0F");
-inline constexpr std::string_view AltD = Extended("\0\x20");
-inline constexpr std::string_view F1 = Extended("\0\x3B");
-inline constexpr std::string_view F10 = Extended("\0\x44");
-inline constexpr std::string_view Home = Extended("\0\x47");
-inline constexpr std::string_view Up = Extended("\0\x48");
-inline constexpr std::string_view PgUp = Extended("\0\x49");
-inline constexpr std::string_view Left = Extended("\0\x4B");
-inline constexpr std::string_view Right = Extended("\0\x4D");
-inline constexpr std::string_view End = Extended("\0\x4F");
-inline constexpr std::string_view Down = Extended("\0\x50");
-inline constexpr std::string_view PgDn = Extended("\0\x51");
-inline constexpr std::string_view Ins = Extended("\0\x52");
-inline constexpr std::string_view Del = Extended("\0\x53");
+inline constexpr std::string_view ShiftTab = Extended<KeyNamed("Shift-Tab").Scan.Plain>;
+inline constexpr std::string_view AltD = Extended<KeyNamed("D").Scan.Alt>;
+inline constexpr std::string_view F1 = Extended<KeyNamed("F1").Scan.Plain>;
+inline constexpr std::string_view F10 = Extended<KeyNamed("F10").Scan.Plain>;
+inline constexpr std::string_view Home = Extended<KeyNamed("Home").Scan.Plain>;
+inline constexpr std::string_view Up = Extended<KeyNamed("Up").Scan.Plain>;
+inline constexpr std::string_view PgUp = Extended<KeyNamed("PgUp").Scan.Plain>;
+inline constexpr std::string_view Left = Extended<KeyNamed("Left").Scan.Plain>;
+inline constexpr std::string_view Right = Extended<KeyNamed("Right").Scan.Plain>;
+inline constexpr std::string_view End = Extended<KeyNamed("End").Scan.Plain>;
+inline constexpr std::string_view Down = Extended<KeyNamed("Down").Scan.Plain>;
+inline constexpr std::string_view PgDn = Extended<KeyNamed("PgDn").Scan.Plain>;
+inline constexpr std::string_view Ins = Extended<KeyNamed("Ins").Scan.Plain>;
+inline constexpr std::string_view Del = Extended<KeyNamed("Del").Scan.Plain>;
 }  // namespace Keys
 
 }  // namespace korvalt

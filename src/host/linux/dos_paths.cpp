@@ -83,6 +83,12 @@ std::string Joined(const std::string& directory, const std::string& name) {
 }
 }  // namespace
 
+std::string HostDirectoryOf(const std::string& hostPath) {
+  std::size_t slash = hostPath.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i) {
@@ -99,15 +105,10 @@ DriveTable DefaultDrives() {
 
 DriveTable DrivesFromSetting(std::string_view setting) {
   DriveTable drives = DefaultDrives();
-  std::size_t start = 0;
-  while (start < setting.size()) {
-    std::size_t end = setting.find(';', start);
-    if (end == std::string_view::npos) end = setting.size();
-    std::string_view entry = setting.substr(start, end - start);
+  for (std::string_view entry : SplitList(setting, ';')) {
     if (entry.size() >= 3 && IsLetter(entry[0]) && entry[1] == '=' && entry[2] == '/') {
       drives.HostDirectory[DriveIndex(entry[0])] = NormalHostDirectory(entry.substr(2));
     }
-    start = end + 1;
   }
   for (const std::string& directory : drives.HostDirectory) {
     if (directory == "/") return drives;

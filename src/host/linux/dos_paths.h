@@ -45,6 +45,9 @@ std::string DosFullPath(std::string_view path, const DosLocation& current);
 std::optional<std::string> HostPathFor(const DriveTable& drives, const DosLocation& location,
                                        const DosLocation& current);
 
+// The directory of a host path: "/" for a file at the root, "." for a bare name.
+std::string HostDirectoryOf(const std::string& hostPath);
+
 // a..z and A..Z compared alike; every other byte as it is.
 bool SameIgnoringCase(std::string_view a, std::string_view b);
 

@@ -2,16 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <climits>
 #include <cstdlib>
 #include <utility>
 
 #include "host/host_error.h"
 #include "host/linux/interrupts.h"
+#include "host/linux/temporary_files.h"
 #include "host/linux/write_behind.h"
 #include "text/file_names.h"
 #include "text/strings.h"
@@ -20,15 +23,6 @@ namespace korvalt {
 
 namespace {
 constexpr int kMaxSymlinkHops = 40;
-constexpr std::size_t kMaxTemporaryBase = 200;  // keeps the temporary name under NAME_MAX
-
-std::string DirectoryOf(const std::string& hostPath) {
-  std::size_t slash = hostPath.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : hostPath.substr(0, slash);
-}
-
-std::string BaseNameOf(const std::string& hostPath) { return hostPath.substr(hostPath.rfind('/') + 1); }
 
 bool IsDirectory(const std::string& hostPath) {
   struct stat info {};
@@ -40,17 +34,30 @@ bool IsRegularFile(const std::string& hostPath) {
   return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// The file a chain of symbolic links ends at (that file need not exist).
+// The kernel's rule for protected links, as the program follows links itself: in
+// a sticky world-writable directory (/tmp, a shared upload directory) only a link
+// of this user or of the directory's owner is followed, so that no other user can
+// plant one that points the program at a file of theirs to overwrite.
+bool MayFollow(const std::string& link, const struct stat& linkInfo) {
+  struct stat directory {};
+  if (stat(HostDirectoryOf(link).c_str(), &directory) != 0) return false;
+  bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == directory.st_uid;
+}
+
+// The file a chain of symbolic links ends at (that file need not exist); a link
+// that may not be followed is access denied.
 std::string FollowSymlinks(std::string hostPath, std::string_view location) {
   const std::string named = hostPath;
   for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
     struct stat info {};
     if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return hostPath;
+    if (!MayFollow(hostPath, info)) FailOnHostFile(DosError::AccessDenied, EACCES, location, hostPath);
     char target[PATH_MAX];
     ssize_t length = readlink(hostPath.c_str(), target, sizeof target);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return hostPath;
     std::string next(target, static_cast<std::size_t>(length));
-    hostPath = next.front() == '/' ? next : DirectoryOf(hostPath) + "/" + next;
+    hostPath = next.front() == '/' ? next : HostDirectoryOf(hostPath) + "/" + next;
   }
   FailWithErrno(ELOOP, HostOperation::Create, location, named);
 }
@@ -131,18 +138,34 @@ class HostInputFile final : public InputFile {
   std::uint64_t sizeForParts_ = 0;
 };
 
-// Writes either under a temporary name that Commit renames over the target, or,
-// for a target that is not a regular file (a device, a FIFO), straight into it.
-// A temporary file is written behind, on a thread of its own; a device is written
-// at once, as it may block or refuse.
+// Links the open file fd, which has no name, in under name: through /proc, or, where
+// /proc is missing, with AT_EMPTY_PATH.
+int LinkUnnamed(int fd, const char* name) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno == ENOENT ? linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) : -1;
+}
+
+// A file that Commit puts in place over its target: an unnamed file in the target's
+// directory, which gets a temporary name only at commit (or from the start where
+// the file system has no unnamed files), so that a run killed outright leaves no
+// name behind. A target that is not a regular file (a device, a FIFO) is written
+// straight into instead. A file put in place is written behind, on a thread of
+// its own; a device is written at once, as it may block or refuse.
+//
+// Commit goes in steps, so that two files can be committed as a pair: Prepare
+// (every byte written and flushed, the temporary name given), Publish (swapped
+// with the target, the old file kept under the temporary name), then Settle (the
+// old file removed) or PutBack (swapped back).
 class HostOutputFile final : public OutputFile {
  public:
-  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk)
-      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk) {}
+  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls,
+                 Threads& threads)
+      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), calls_(calls), threads_(threads) {}
   ~HostOutputFile() override {
     behind_.reset();
     if (fd_ >= 0) close(fd_);
-    if (!temporary_.empty() && !committed_) unlink(temporary_.c_str());
+    if (named_) unlink(temporary_.c_str());
     ForgetPendingFile(pendingSlot_);
   }
 
@@ -152,23 +175,17 @@ class HostOutputFile final : public OutputFile {
   }
 
   // A new file beside target; it takes the permission bits and owner of existing.
+  // Temporary files of target that a killed writer left are removed first.
   void OpenReplacement(const std::string& target, const struct stat* existing) {
-    std::string prefix = DirectoryOf(target) + "/." + BaseNameOf(target).substr(0, kMaxTemporaryBase) + ".korvalt-" +
-                         std::to_string(getpid()) + "-";
-    for (unsigned attempt = 0; fd_ < 0; ++attempt) {
-      temporary_ = prefix + std::to_string(attempt);
-      pendingSlot_ = RegisterPendingFile(temporary_.c_str());
-      fd_ = OpenFile(temporary_, O_WRONLY | O_CREAT | O_EXCL);
-      if (fd_ >= 0) break;
-      int err = errno;
-      ForgetPendingFile(std::exchange(pendingSlot_, -1));
-      if (err != EEXIST) {
-        temporary_.clear();
-        FailWithErrno(err, HostOperation::Create, location_, host_);
-      }
-    }
     target_ = target;
-    behind_ = WriteBehind::Start(fd_);
+    RemoveAbandonedTemporaries(target);
+    fd_ = calls_.OpenUnnamed(HostDirectoryOf(target).c_str(), O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      fd_ = UnderTemporaryName([](const char* name) { return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL); });
+    } else if (fd_ < 0) {
+      FailWithErrno(errno, HostOperation::Create, location_, host_);
+    }
+    behind_ = WriteBehind::Start(fd_, threads_);
     if (existing != nullptr) {
       // Only root may give a file away; otherwise it belongs to the writer. The
       // owner goes first, as changing it may clear set-id bits.
@@ -183,38 +200,97 @@ class HostOutputFile final : public OutputFile {
   }
 
   void Commit() override {
-    if (committed_ || fd_ < 0) return;
+    if (settled_) return;
+    Prepare();
+    InterruptsHeld held;
+    Publish();
+    Settle();
+  }
+
+  // Every byte written (to disk when asked), the file closed and, when it replaces
+  // a target, under its temporary name.
+  void Prepare() {
+    if (fd_ < 0) return;
     if (behind_) {
       int err = behind_->Drain();
       behind_.reset();
       if (err != 0) Fail(err);
     }
     if (failedErrno_ != 0) Fail(failedErrno_);  // never a half-written file in place
-    bool direct = temporary_.empty();
+    bool direct = target_.empty();
     if (flushToDisk_ && fsync(fd_) != 0 && !(direct && (errno == EINVAL || errno == EROFS))) {
       FailWithErrno(errno, HostOperation::Write, location_, host_);
     }
+    if (!direct && !named_) UnderTemporaryName([this](const char* name) { return LinkUnnamed(fd_, name); });
     int fd = std::exchange(fd_, -1);
     if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_, host_);
-    if (!direct) {
-      if (rename(temporary_.c_str(), target_.c_str()) != 0) {
-        FailWithErrno(errno, HostOperation::Create, location_, host_);
-      }
-      ForgetPendingFile(std::exchange(pendingSlot_, -1));
-      if (flushToDisk_) SyncDirectory();
+  }
+
+  // Puts the prepared file in place: swapped with the old one, which stays under
+  // the temporary name; renamed when there is no old one, or on a file system
+  // that cannot swap (there the old one cannot be put back).
+  void Publish() {
+    if (!named_) return;  // a device, written already
+    if (calls_.Rename(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) == 0) {
+      placed_ = Placed::Swapped;
+      return;
     }
-    committed_ = true;
+    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) FailWithErrno(errno, HostOperation::Create, location_, host_);
+    Placed placed = errno == ENOENT ? Placed::Added : Placed::Replaced;
+    if (calls_.Rename(temporary_.c_str(), target_.c_str(), 0) != 0) {
+      FailWithErrno(errno, HostOperation::Create, location_, host_);
+    }
+    placed_ = placed;
+    named_ = false;
+  }
+
+  // Undoes Publish: the old file back in place (or none, as before).
+  void PutBack() {
+    if (placed_ == Placed::Swapped && calls_.Rename(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) != 0) {
+      named_ = false;  // the temporary name holds the old file: kept rather than lost
+    }
+    if (placed_ == Placed::Added) unlink(target_.c_str());
+    placed_ = Placed::No;
+  }
+
+  // Ends a commit: the old file gone, the change made durable when asked.
+  void Settle() {
+    if (placed_ == Placed::Swapped) unlink(temporary_.c_str());
+    named_ = false;
+    ForgetPendingFile(std::exchange(pendingSlot_, -1));
+    if (flushToDisk_ && !target_.empty()) SyncDirectory();
+    settled_ = true;
   }
 
  private:
+  enum class Placed { No, Swapped, Added, Replaced };
+
   [[noreturn]] void Fail(int err) {
     failedErrno_ = err;
     FailWithErrno(err, HostOperation::Write, location_, host_);
   }
 
+  // Gives the file a fresh temporary name beside the target through make (a result
+  // of 0 or more on success), first registered for removal on an interrupt.
+  template <typename Make>
+  int UnderTemporaryName(Make make) {
+    for (;;) {
+      temporary_ = TemporaryNameFor(target_);
+      pendingSlot_ = RegisterPendingFile(temporary_.c_str());
+      int result = make(temporary_.c_str());
+      if (result >= 0) {
+        named_ = true;
+        return result;
+      }
+      int err = errno;
+      ForgetPendingFile(std::exchange(pendingSlot_, -1));
+      if (err != EEXIST) FailWithErrno(err, HostOperation::Create, location_, host_);
+    }
+  }
+
   // Makes the rename itself durable; a directory that cannot be synced is left as is.
   void SyncDirectory() const {
-    int fd = open(DirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int fd = open(HostDirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     fsync(fd);
     close(fd);
@@ -223,22 +299,51 @@ class HostOutputFile final : public OutputFile {
   std::string location_;
   std::string host_;
   bool flushToDisk_;
+  FileCalls calls_;
+  Threads& threads_;
   int fd_ = -1;
   int pendingSlot_ = -1;
-  std::string temporary_;
-  std::string target_;
-  bool committed_ = false;
+  std::string target_;     // empty for a file written straight into
+  std::string temporary_;  // while named_: the name the file (or after Publish, the old one) has
+  bool named_ = false;
+  Placed placed_ = Placed::No;
+  bool settled_ = false;
   int failedErrno_ = 0;  // the error of a failed Write
   std::unique_ptr<WriteBehind> behind_;
 };
+
+// The lock of a directory: an flock on it, dropped when the directory is closed.
+class HostDirectoryLock final : public DirectoryLock {
+ public:
+  explicit HostDirectoryLock(int fd) : fd_(fd) {}
+  ~HostDirectoryLock() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  HostDirectoryLock(const HostDirectoryLock&) = delete;
+  HostDirectoryLock& operator=(const HostDirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
 }  // namespace
 
-HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment)
+FileCalls SystemFileCalls() {
+  return FileCalls{
+      [](const char* directory, int flags, mode_t mode) { return open(directory, flags | O_TMPFILE, mode); },
+      [](const char* from, const char* to, unsigned flags) { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); },
+  };
+}
+
+HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
+                               FileCalls calls, Threads& threads)
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
-      environment_(std::move(environment)) {}
+      environment_(std::move(environment)),
+      calls_(std::move(calls)),
+      threads_(threads) {}
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
+  if (dosName.find('\0') != std::string_view::npos) return "";
   return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_).value_or("");
 }
 
@@ -248,7 +353,7 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
   int fd = OpenFile(host, O_RDONLY);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && !IsDirectory(DirectoryOf(host))) FailOnHostFile(DosError::PathNotFound, err, dosName, host);
+    if (err == ENOENT && !IsDirectory(HostDirectoryOf(host))) FailOnHostFile(DosError::PathNotFound, err, dosName, host);
     FailWithErrno(err, HostOperation::Open, dosName, host);
   }
   auto file = std::make_unique<HostInputFile>(fd, dosName, host);
@@ -264,10 +369,10 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
   std::string host = HostPath(dosName);
   if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
   std::string target = FollowSymlinks(host, dosName);
-  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk);
+  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_, threads_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
-    if (!IsDirectory(DirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
+    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
     file->OpenReplacement(target, nullptr);
   } else if (S_ISDIR(existing.st_mode)) {
     FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
@@ -287,10 +392,41 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
 }
 
 std::string HostFileSystem::UnmappedExplanation(std::string_view dosName) const {
+  if (dosName.find('\0') != std::string_view::npos) return "the name holds a NUL byte, which no host path can";
   char drive = ResolveDosPath(dosName, current_).Drive;
   bool isDrive = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
   if (!isDrive || !drives_.HostDirectory[static_cast<std::size_t>((drive | 0x20) - 'a')].empty()) return "";
   return std::string("drive ") + drive + ": is no host directory (KORVALT_DRIVES)";
+}
+
+void HostFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
+  auto& one = dynamic_cast<HostOutputFile&>(first);
+  auto& other = dynamic_cast<HostOutputFile&>(second);
+  one.Prepare();
+  other.Prepare();
+  InterruptsHeld held;  // an interrupt between the two would leave a mixed pair
+  one.Publish();
+  try {
+    other.Publish();
+  } catch (const RuntimeError&) {
+    one.PutBack();
+    throw;
+  }
+  one.Settle();
+  other.Settle();
+}
+
+// A directory that cannot be opened or locked (a file system without locks) is
+// not held: the run goes on as it would without the lock.
+std::unique_ptr<DirectoryLock> HostFileSystem::LockDirectoryOf(std::string_view dosName) {
+  std::string host = HostPath(dosName);
+  int fd = host.empty() ? -1 : OpenFile(HostDirectoryOf(host), O_RDONLY | O_DIRECTORY);
+  while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    close(fd);
+    fd = -1;
+  }
+  return std::make_unique<HostDirectoryLock>(fd);
 }
 
 std::string HostFileSystem::FullPath(std::string_view name) { return DosFullPath(name, current_); }
@@ -321,12 +457,7 @@ std::string HostFileSystem::FindFile(std::string_view name, std::string_view dir
   };
   std::string candidate(name);
   if (found(candidate)) return candidate;
-  std::size_t start = 0;
-  while (start < directoryList.size()) {
-    std::size_t end = directoryList.find(';', start);
-    if (end == std::string_view::npos) end = directoryList.size();
-    std::string_view directory = directoryList.substr(start, end - start);
-    start = end + 1;
+  for (std::string_view directory : SplitList(directoryList, ';')) {
     if (directory.empty()) continue;
     candidate = std::string(directory);
     if (DirectoryLength(directory) != directory.size()) candidate += "\\";
@@ -341,7 +472,7 @@ std::string HostFileSystem::EnvValue(std::string_view name) {
   return environment_(UpperCased(name));
 }
 
-std::unique_ptr<HostFileSystem> ProcessFileSystem() {
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
   const char* setting = std::getenv("KORVALT_DRIVES");
   DriveTable drives = DrivesFromSetting(setting != nullptr ? setting : "");
   // Working directories come back from getcwd with links resolved; so must the drives.
@@ -358,7 +489,7 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem() {
   return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
     const char* value = std::getenv(name.c_str());
     return std::string(value != nullptr ? value : "");
-  });
+  }, SystemFileCalls(), threads);
 }
 
 }  // namespace korvalt

@@ -76,8 +76,7 @@ void Install(int signal, void (*handler)(int), int flags, struct sigaction* prev
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
-  sigemptyset(&action.sa_mask);
-  for (int blocked : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&action.sa_mask, blocked);
+  action.sa_mask = InterruptSignals();
   sigaction(signal, &action, previous);
 }
 
@@ -88,10 +87,28 @@ bool IsIgnored(int signal) {
 }
 }  // namespace
 
+sigset_t InterruptSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+                     SIGXCPU, SIGXFSZ, SIGSYS, SIGIO}) {
+    sigaddset(&set, signal);
+  }
+#ifdef SIGPWR
+  sigaddset(&set, SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  sigaddset(&set, SIGSTKFLT);
+#endif
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) sigaddset(&set, signal);
+  return set;
+}
+
 void InstallInterruptHandlers() {
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
-    if (!IsIgnored(signal)) Install(signal, OnInterrupt, 0, nullptr);
+  sigset_t interrupts = InterruptSignals();
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&interrupts, signal) == 1 && !IsIgnored(signal)) Install(signal, OnInterrupt, 0, nullptr);
   }
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     struct sigaction previous {};
@@ -130,5 +147,12 @@ void SetTerminalRestore(int fd, const struct termios* modes, std::string_view by
 }
 
 void ClearTerminalRestore() { terminalRestore.Active.store(false); }
+
+InterruptsHeld::InterruptsHeld() {
+  sigset_t interrupts = InterruptSignals();
+  pthread_sigmask(SIG_BLOCK, &interrupts, &previous_);
+}
+
+InterruptsHeld::~InterruptsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 }  // namespace korvalt

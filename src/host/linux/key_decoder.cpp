@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "keys/pc_keys.h"
 #include "text/cp437.h"
 
 namespace korvalt {
@@ -19,112 +20,14 @@ namespace {
 
 constexpr int Esc = 0x1B;
 
-// The PC scan codes of one key, plain and with Shift, Ctrl and Alt, as the BIOS
-// keyboard service gives them; 0 where the PC has no code the key reader maps.
-struct ScanCodes {
-  std::uint8_t Plain, Shift, Ctrl, Alt;
-};
-
-// Ordered by the BIOS's precedence: Alt wins over Ctrl, Ctrl over Shift.
-enum class Modifier { None, Shift, Ctrl, Alt };
-
-constexpr ScanCodes Up{72, 72, 0, 0};
-constexpr ScanCodes Down{80, 80, 0, 0};
-constexpr ScanCodes Left{75, 75, 115, 0};
-constexpr ScanCodes Right{77, 77, 116, 0};
-constexpr ScanCodes Home{71, 71, 119, 0};
-constexpr ScanCodes End{79, 79, 117, 0};
-constexpr ScanCodes PgUp{73, 73, 132, 0};
-constexpr ScanCodes PgDn{81, 81, 118, 0};
-constexpr ScanCodes Ins{82, 82, 0, 0};
-constexpr ScanCodes Del{83, 83, 0, 0};
-constexpr ScanCodes ShiftTab{15, 15, 0, 0};
-
-constexpr ScanCodes FunctionKey(int n) {
-  if (n == 11) return ScanCodes{133, 135, 137, 139};
-  if (n == 12) return ScanCodes{134, 136, 138, 140};
-  auto base = static_cast<std::uint8_t>(58 + n);
-  return ScanCodes{base, static_cast<std::uint8_t>(base + 25), static_cast<std::uint8_t>(base + 35),
-                   static_cast<std::uint8_t>(base + 45)};
-}
-
-// "CSI n ~" keys (VT220, xterm, rxvt, Linux console). rxvt and the Linux console
-// send Shift-F3..F10 as F13..F20; their Shift-F1 and F2 are F11 and F12.
-struct NumberedKey {
-  int Number;
-  ScanCodes Codes;
-  Modifier Implied;
-};
-constexpr NumberedKey NumberedKeys[] = {
-    {1, Home, Modifier::None},           {2, Ins, Modifier::None},
-    {3, Del, Modifier::None},            {4, End, Modifier::None},
-    {5, PgUp, Modifier::None},           {6, PgDn, Modifier::None},
-    {7, Home, Modifier::None},           {8, End, Modifier::None},
-    {11, FunctionKey(1), Modifier::None},  {12, FunctionKey(2), Modifier::None},
-    {13, FunctionKey(3), Modifier::None},  {14, FunctionKey(4), Modifier::None},
-    {15, FunctionKey(5), Modifier::None},  {17, FunctionKey(6), Modifier::None},
-    {18, FunctionKey(7), Modifier::None},  {19, FunctionKey(8), Modifier::None},
-    {20, FunctionKey(9), Modifier::None},  {21, FunctionKey(10), Modifier::None},
-    {23, FunctionKey(11), Modifier::None}, {24, FunctionKey(12), Modifier::None},
-    {25, FunctionKey(3), Modifier::Shift}, {26, FunctionKey(4), Modifier::Shift},
-    {28, FunctionKey(5), Modifier::Shift}, {29, FunctionKey(6), Modifier::Shift},
-    {31, FunctionKey(7), Modifier::Shift}, {32, FunctionKey(8), Modifier::Shift},
-    {33, FunctionKey(9), Modifier::Shift}, {34, FunctionKey(10), Modifier::Shift},
-};
-
-// Keys named by the final letter of "CSI ... x" or "ESC O ... x". rxvt sends
-// Shift-arrows as CSI a..d and Ctrl-arrows as ESC O a..d.
-struct LetterKey {
-  char Final;
-  ScanCodes Codes;
-  Modifier CsiImplied;
-  Modifier Ss3Implied;
-};
-constexpr LetterKey LetterKeys[] = {
-    {'A', Up, Modifier::None, Modifier::None},     {'B', Down, Modifier::None, Modifier::None},
-    {'C', Right, Modifier::None, Modifier::None},  {'D', Left, Modifier::None, Modifier::None},
-    {'H', Home, Modifier::None, Modifier::None},   {'F', End, Modifier::None, Modifier::None},
-    {'P', FunctionKey(1), Modifier::None, Modifier::None},
-    {'Q', FunctionKey(2), Modifier::None, Modifier::None},
-    {'R', FunctionKey(3), Modifier::None, Modifier::None},
-    {'S', FunctionKey(4), Modifier::None, Modifier::None},
-    {'Z', ShiftTab, Modifier::None, Modifier::None},
-    {'a', Up, Modifier::Shift, Modifier::Ctrl},    {'b', Down, Modifier::Shift, Modifier::Ctrl},
-    {'c', Right, Modifier::Shift, Modifier::Ctrl}, {'d', Left, Modifier::Shift, Modifier::Ctrl},
-};
-
 // The application keypad's "ESC O x" keys as the characters they stand for.
 constexpr std::string_view KeypadFinals = "MjklmnopqrstuvwxyX";
 constexpr std::string_view KeypadCharacters = "\r*+,-./0123456789=";
-
-// The Linux console's F1..F5: "CSI [ A" .. "CSI [ E".
-constexpr ScanCodes LinuxConsoleFunctionKey(int final) { return FunctionKey(final - 'A' + 1); }
-
-// Alt+letter: the PC scan code is the key's place on the keyboard.
-constexpr std::string_view AltLetterRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-constexpr std::uint8_t AltLetterRowStart[] = {16, 30, 44};
-// Alt+1..9, 0, minus, equals.
-constexpr std::string_view AltDigitRow = "1234567890-=";
-constexpr std::uint8_t AltDigitStart = 120;
 
 void EmitScanCode(std::uint8_t scan, std::string& out) {
   if (scan == 0) return;
   out.push_back('\0');
   out.push_back(static_cast<char>(scan));
-}
-
-std::uint8_t Pick(const ScanCodes& codes, Modifier modifier) {
-  switch (modifier) {
-    case Modifier::Shift:
-      return codes.Shift;
-    case Modifier::Ctrl:
-      return codes.Ctrl;
-    case Modifier::Alt:
-      return codes.Alt;
-    case Modifier::None:
-      break;
-  }
-  return codes.Plain;
 }
 
 // xterm's modifier parameter: 1 + (Shift 1, Alt 2, Ctrl 4, Meta 8).
@@ -136,15 +39,14 @@ Modifier XtermModifier(int parameter) {
   return (bits & 1) ? Modifier::Shift : Modifier::None;
 }
 
+// Alt+key: the scan code of the key that types byte (either case of a letter).
 std::uint8_t AltKeyScanCode(int byte) {
   if (byte < 0 || byte >= 0x80) return 0;
   auto lower = static_cast<char>((byte >= 'A' && byte <= 'Z') ? byte - 'A' + 'a' : byte);
-  for (std::size_t row = 0; row < 3; ++row) {
-    std::size_t at = AltLetterRows[row].find(lower);
-    if (at != std::string_view::npos) return static_cast<std::uint8_t>(AltLetterRowStart[row] + at);
+  for (const PcKey& key : kPcKeys) {
+    if (key.Sent.Typed == lower) return key.Scan.Alt;
   }
-  std::size_t at = AltDigitRow.find(lower);
-  return at == std::string_view::npos ? 0 : static_cast<std::uint8_t>(AltDigitStart + at);
+  return 0;
 }
 
 // The parameter bytes and the final byte of a control sequence.
@@ -232,20 +134,27 @@ void DecodeX10Mouse(KeyDecoder& decoder, ByteSource& in) {
 }
 
 void EmitLetterKey(int final, Modifier modifier, bool ss3, std::string& out) {
-  for (const LetterKey& key : LetterKeys) {
-    if (key.Final == final) {
-      EmitScanCode(Pick(key.Codes, std::max(modifier, ss3 ? key.Ss3Implied : key.CsiImplied)), out);
-      return;
+  for (const PcKey& key : kPcKeys) {
+    if (key.Sent.Final == final) return EmitScanCode(key.Scan.With(modifier), out);
+    if (key.Sent.RxvtFinal == final) {
+      return EmitScanCode(key.Scan.With(std::max(modifier, ss3 ? Modifier::Ctrl : Modifier::Shift)), out);
     }
   }
 }
 
 void EmitNumberedKey(int number, Modifier modifier, std::string& out) {
-  for (const NumberedKey& key : NumberedKeys) {
-    if (key.Number == number) {
-      EmitScanCode(Pick(key.Codes, std::max(modifier, key.Implied)), out);
-      return;
-    }
+  if (number <= 0) return;
+  for (const PcKey& key : kPcKeys) {
+    if (key.Sent.Number == number || key.Sent.OtherNumber == number) return EmitScanCode(key.Scan.With(modifier), out);
+    if (key.Sent.ShiftedNumber == number) return EmitScanCode(key.Scan.With(std::max(modifier, Modifier::Shift)), out);
+  }
+}
+
+// The Linux console's F1..F5: "CSI [ A" .. "CSI [ E".
+void EmitLinuxConsoleKey(int final, Modifier modifier, std::string& out) {
+  if (final <= 0) return;
+  for (const PcKey& key : kPcKeys) {
+    if (key.Sent.LinuxConsoleFinal == final) return EmitScanCode(key.Scan.With(modifier), out);
   }
 }
 
@@ -261,9 +170,7 @@ void DecodeCsi(KeyDecoder& decoder, ByteSource& in, Modifier forced, std::string
   Sequence sequence;
   if (!ReadSequence(in, sequence)) return;
   if (sequence.Parameters.empty() && sequence.Final == '[') {
-    int final = in.GetByte(SequenceWaitMs);
-    if (final >= 'A' && final <= 'E') EmitScanCode(Pick(LinuxConsoleFunctionKey(final), forced), out);
-    return;
+    return EmitLinuxConsoleKey(in.GetByte(SequenceWaitMs), forced, out);
   }
   if (sequence.Parameters.empty() && sequence.Final == 'M') return DecodeX10Mouse(decoder, in);
   if (!sequence.Parameters.empty() && sequence.Parameters[0] == '<') return DecodeSgrMouse(decoder, sequence);

@@ -23,7 +23,6 @@ constexpr std::uint32_t VgaPalette[16] = {
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-constexpr std::uint8_t ClearedAttr = 7;
 constexpr std::uint8_t BlinkBit = 0x80;
 
 void AppendNumber(std::string& out, std::uint32_t n) { out += std::to_string(n); }
@@ -76,7 +75,7 @@ std::string_view DefaultCursorShapeBytes(CursorShapeControl control) {
   return control == CursorShapeControl::LinuxConsole ? "\x1b[?0c" : "\x1b[0 q";
 }
 
-int RowsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Rows, ScreenRowsShown); }
+int RowsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Rows, kScreenRows); }
 int ColumnsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Columns, ScreenColumns); }
 
 // A cell that shows nothing: a blank glyph on black.
@@ -90,12 +89,12 @@ void StartFrame(TerminalFrame& frame, TerminalSize size, const TerminalOptions& 
     frame.ClearPending = true;
   }
   if (!frame.ClearPending) return;
-  AppendAttr(out, ClearedAttr, options);
+  AppendAttr(out, kClearedAttr, options);
   out += "\x1b[2J";
-  frame.Attr = ClearedAttr;
+  frame.Attr = kClearedAttr;
   for (std::size_t i = 0; i < frame.Cells.size(); i += 2) {
     frame.Cells[i] = ' ';
-    frame.Cells[i + 1] = ClearedAttr;
+    frame.Cells[i + 1] = kClearedAttr;
   }
   frame.ClearPending = false;
 }

@@ -20,7 +20,7 @@ namespace korvalt {
 
 struct TerminalSize {
   int Columns = 80;
-  int Rows = 25;
+  int Rows = kScreenRows;
   bool operator==(const TerminalSize&) const = default;
 };
 
@@ -34,10 +34,8 @@ struct TerminalOptions {
 // From the environment: COLORTERM truecolor or 24bit, TERM linux.
 TerminalOptions TerminalOptionsFromEnvironment();
 
-constexpr int ScreenRowsShown = 25;
-
 // The visible cells of the cell memory: character and attribute of each.
-using VisibleCells = std::array<std::uint8_t, ScreenColumns * ScreenRowsShown * 2>;
+using VisibleCells = std::array<std::uint8_t, ScreenColumns * kScreenRows * 2>;
 
 // What the terminal shows, as far as the display knows. A terminal of another
 // size than Size (at first: any) is cleared and drawn afresh at the next render.
@@ -77,7 +75,7 @@ class TerminalDisplay final : public Display {
 
   bool MonochromeMode() override { return false; }
   bool HasEgaOrBetter() override { return true; }
-  std::uint8_t WindowRows() override { return ScreenRowsShown; }
+  std::uint8_t WindowRows() override { return kScreenRows; }
   void Changed(const CellMemory& cells, const CursorState& cursor) override;
   void Flush(const CellMemory& cells, const CursorState& cursor) override;
   void Cleared() override { frame_.ClearPending = true; }

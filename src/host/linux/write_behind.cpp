@@ -6,9 +6,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <system_error>
-
-#include "host/quiet_thread.h"
 
 namespace korvalt {
 
@@ -23,72 +20,54 @@ int WriteAll(int fd, const char* data, std::size_t size) {
   return 0;
 }
 
-std::unique_ptr<WriteBehind> WriteBehind::Start(int fd) {
+WriteBehind::WriteBehind(int fd) : fd_(fd) {
+  for (std::size_t i = 1; i < kBlocks; ++i) emptied_.Put(NewBlock());
+}
+
+std::unique_ptr<WriteBehind> WriteBehind::Start(int fd, Threads& threads) {
   std::unique_ptr<WriteBehind> writer(new WriteBehind(fd));
-  try {
-    writer->thread_ = StartQuietThread([w = writer.get()] { w->Run(); });
-  } catch (const std::system_error&) {
-    return nullptr;
-  }
+  writer->thread_ = threads.Start([w = writer.get()](std::stop_token stop) { w->Run(stop); });
+  if (!writer->thread_.joinable()) return nullptr;
   return writer;
 }
 
-WriteBehind::~WriteBehind() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    stopping_ = true;
-  }
-  changed_.notify_all();
-  thread_.join();
-}
-
 int WriteBehind::Write(const char* data, std::size_t size) {
-  std::unique_lock<std::mutex> lock(mutex_);
   while (size > 0 && error_ == 0) {
-    Block& filling = blocks_[(head_ + queued_) % kBlocks];
-    std::size_t part = std::min(size, kBlockSize - filling.Size);
-    lock.unlock();  // the block being filled is the caller's alone
-    std::memcpy(filling.Bytes.get() + filling.Size, data, part);
-    lock.lock();
-    filling.Size += part;
+    std::size_t part = std::min(size, kBlockSize - filling_.Size);
+    std::memcpy(filling_.Bytes.get() + filling_.Size, data, part);
+    filling_.Size += part;
     data += part;
     size -= part;
-    if (filling.Size == kBlockSize) QueueFilling(lock);
+    if (filling_.Size == kBlockSize) QueueFilling();
   }
   return error_;
 }
 
 int WriteBehind::Drain() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (blocks_[(head_ + queued_) % kBlocks].Size > 0) QueueFilling(lock);
-  changed_.wait(lock, [this] { return queued_ == 0; });
+  if (filling_.Size > 0) QueueFilling();
+  // Every other block back means every block queued is written.
+  std::array<Block, kBlocks - 1> others;
+  for (Block& block : others) emptied_.Take(block);
+  for (Block& block : others) emptied_.Put(std::move(block));
   return error_;
 }
 
-// Hands the block being filled to the thread, then waits until the next is free.
-void WriteBehind::QueueFilling(std::unique_lock<std::mutex>& lock) {
-  ++queued_;
-  changed_.notify_all();
-  changed_.wait(lock, [this] { return queued_ < kBlocks; });
+// Hands the block being filled to the thread, then waits for an emptied one.
+void WriteBehind::QueueFilling() {
+  toWrite_.Put(std::move(filling_));
+  emptied_.Take(filling_);
 }
 
-void WriteBehind::Run() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return queued_ > 0 || stopping_; });
-    if (stopping_) return;
-    Block& block = blocks_[head_];
+void WriteBehind::Run(std::stop_token stop) {
+  Block block;
+  while (toWrite_.Take(block, stop)) {
     if (error_ == 0) {
-      lock.unlock();
       int error = WriteAll(fd_, block.Bytes.get(), block.Size);
       if (error == 0) StartWriteback(block.Size);
-      lock.lock();
       error_ = error;
     }
     block.Size = 0;
-    head_ = (head_ + 1) % kBlocks;
-    --queued_;
-    changed_.notify_all();
+    emptied_.Put(std::move(block), stop);
   }
 }
 

@@ -1,15 +1,18 @@
 // A file written on a thread beside the program: while the program fills the next
 // block of a bulletin, the thread does the kernel's copy of the ones before, which
-// costs as much again. Memory stays four fixed blocks however large the file grows.
-// The thread takes no signals: interrupts reach the main thread.
+// costs as much again. Memory stays four fixed blocks however large the file grows:
+// they go round between the program and the thread through two hand-offs.
 #pragma once
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <memory>
-#include <mutex>
+#include <stop_token>
 #include <thread>
+
+#include "host/hand_off.h"
+#include "host/threads.h"
 
 namespace korvalt {
 
@@ -21,9 +24,9 @@ int WriteAll(int fd, const char* data, std::size_t size);
 // writing; it is kept and returned by every later call.
 class WriteBehind {
  public:
-  // Null when no thread can be started; the caller then writes by itself.
-  static std::unique_ptr<WriteBehind> Start(int fd);
-  ~WriteBehind();  // stops at once: what is not written yet is dropped
+  // Null when the host has no thread for it; the caller then writes by itself.
+  static std::unique_ptr<WriteBehind> Start(int fd, Threads& threads);
+  ~WriteBehind() = default;  // stops at once: what is not written yet is dropped
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
@@ -38,28 +41,24 @@ class WriteBehind {
   static constexpr std::size_t kBlocks = 4;
   static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
   struct Block {
-    std::unique_ptr<char[]> Bytes{new char[kBlockSize]};
+    std::unique_ptr<char[]> Bytes;
     std::size_t Size = 0;
   };
+  static Block NewBlock() { return Block{std::make_unique_for_overwrite<char[]>(kBlockSize)}; }
 
-  explicit WriteBehind(int fd) : fd_(fd) {}
-  void QueueFilling(std::unique_lock<std::mutex>& lock);
-  void Run();
+  explicit WriteBehind(int fd);
+  void QueueFilling();
+  void Run(std::stop_token stop);
   void StartWriteback(std::size_t justWritten);
 
   const int fd_;
   std::size_t written_ = 0;       // the thread's own: bytes written so far
   std::size_t handedToDisk_ = 0;  // and of those, bytes whose writeback was started
-  std::array<Block, kBlocks> blocks_;
-  // Guarded by mutex_: blocks [head_, head_ + queued_) wait for the thread (the
-  // first of them may be being written); the block after them is being filled.
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::size_t head_ = 0;
-  std::size_t queued_ = 0;
-  int error_ = 0;
-  bool stopping_ = false;
-  std::thread thread_;
+  Block filling_ = NewBlock();    // the program's own: the block being filled
+  HandOff<Block> toWrite_{kBlocks};
+  HandOff<Block> emptied_{kBlocks};  // emptied blocks, back to the program
+  std::atomic<int> error_{0};
+  std::jthread thread_;  // last, so that it is stopped before the blocks go
 };
 
 }  // namespace korvalt

@@ -4,16 +4,21 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
 
 #include "host/host_error.h"
+#include "host/linux/interrupts.h"
 #include "scan/text_files.h"
+#include "support/file_calls.h"
 #include "support/temp_tree.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -28,10 +33,13 @@ class HostFiles : public testing::Test {
 
   HostFileSystem& Files() {
     if (!files_) {
-      files_ = std::make_unique<HostFileSystem>(drives_, tree_.Path("c/bbs"), [this](const std::string& name) {
-        auto found = environment_.find(name);
-        return found == environment_.end() ? std::string() : found->second;
-      });
+      files_ = std::make_unique<HostFileSystem>(
+          drives_, tree_.Path("c/bbs"),
+          [this](const std::string& name) {
+            auto found = environment_.find(name);
+            return found == environment_.end() ? std::string() : found->second;
+          },
+          calls_, *threads_);
     }
     return *files_;
   }
@@ -70,8 +78,18 @@ class HostFiles : public testing::Test {
   TempTree tree_;
   DriveTable drives_;
   std::map<std::string, std::string> environment_;
+  FileCalls calls_ = SystemFileCalls();
+  std::unique_ptr<TestThreads> threads_ = std::make_unique<TestThreads>();  // set before Files()
   std::unique_ptr<HostFileSystem> files_;
 };
+
+// Files written behind, on a thread of their own, and written at once because the
+// host refuses the thread, from the first start or from the second on.
+class HostFilesWithThreads : public HostFiles, public testing::WithParamInterface<unsigned> {
+ protected:
+  HostFilesWithThreads() { threads_ = std::make_unique<TestThreads>(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Threads, HostFilesWithThreads, testing::Values(UINT_MAX, 1u, 2u));
 
 TEST_F(HostFiles, ReadsTextFilesWhateverTheCaseOfTheirNames) {
   tree_.MakeDirectory("c/Logs");
@@ -144,7 +162,10 @@ TEST_F(HostFiles, CreateMakesTheFileUnderItsOwnNameInTheExistingDirectory) {
   EXPECT_EQ("again\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
 }
 
+// The file being written has no name (O_TMPFILE) or, where the file system has
+// no unnamed files, a temporary one beside the old file.
 TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
+  calls_ = WithoutUnnamedFiles();
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     auto file = Files().Create("BULL1.BBS", false);
@@ -154,6 +175,10 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+    auto second = unnamed.Create("OTHER.BBS", false);
+    second->Write("x", 1);
+    EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
@@ -196,6 +221,44 @@ TEST_F(HostFiles, ASymlinkStaysAndItsTargetIsReplaced) {
   EXPECT_EQ("new", tree_.ReadFile("c/real/bull.bbs"));
   EXPECT_EQ("made", tree_.ReadFile("c/real/later.bbs"));
   EXPECT_EQ("bull.bbs\nlater.bbs\n", tree_.Listing("c/real"));
+}
+
+// The kernel's rule for protected links, where the program follows a link itself.
+TEST_F(HostFiles, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  constexpr uid_t kOther = 4321;
+  struct Case {
+    const char* What;
+    mode_t DirectoryMode;
+    uid_t DirectoryOwner;
+    uid_t LinkOwner;
+    bool Followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky world-writable directory", 01777, 0, kOther, false},
+      {"the same in a directory of that user's", 01777, kOther + 1, kOther, false},
+      {"this user's own link there", 01777, kOther, 0, true},
+      {"the directory owner's link there", 01777, kOther, kOther, true},
+      {"another user's link in a directory that is not sticky", 0777, 0, kOther, true},
+      {"another user's link in a sticky directory not world-writable", 01775, 0, kOther, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    std::string directory = "c/shared" + std::to_string(++number);
+    std::string victim = "c/victim" + std::to_string(number);
+    tree_.MakeDirectory(directory);
+    tree_.WriteFile(victim, "precious");
+    std::string link = tree_.Path(directory + "/BULL1.BBS");
+    ASSERT_EQ(0, symlink(tree_.Path(victim).c_str(), link.c_str()));
+    ASSERT_EQ(0, lchown(link.c_str(), c.LinkOwner, c.LinkOwner));
+    ASSERT_EQ(0, chown(tree_.Path(directory).c_str(), c.DirectoryOwner, c.DirectoryOwner));
+    ASSERT_EQ(0, chmod(tree_.Path(directory).c_str(), c.DirectoryMode));
+    std::string dosName = "C:\\SHARED" + std::to_string(number) + "\\BULL1.BBS";
+    std::string error = ErrorOf([&] { WriteText(dosName, "bulletin"); });
+    EXPECT_EQ(c.Followed ? "no error" : "5 at " + dosName, error) << c.What;
+    EXPECT_EQ(c.Followed ? "bulletin" : "precious", tree_.ReadFile(victim)) << c.What;
+    EXPECT_EQ("BULL1.BBS\n", tree_.Listing(directory)) << c.What;
+  }
 }
 
 TEST_F(HostFiles, CreateErrorsCarryTheDosCode) {
@@ -253,9 +316,10 @@ class FileSizeLimit {
 
 // Every byte in order, in pieces of every size around the 64 KiB blocks, and past
 // the size where the file is handed to the disk as it grows.
-TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
+TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
   std::string expected;
   {
+    auto other = Files().Create("BULL1.SCR", false);  // takes the thread when only the first is granted
     auto file = Files().Create("BULL1.BBS", false);
     std::size_t value = 0;
     for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 9 << 20, 3}) {
@@ -268,9 +332,10 @@ TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_TRUE(expected == tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ(GetParam() == UINT_MAX ? 2u : GetParam() - 1, threads_->Started);
 }
 
-TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
+TEST_P(HostFilesWithThreads, AWriteErrorLeavesTheOldFileWhole) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     FileSizeLimit limit(1024);
@@ -302,6 +367,146 @@ TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
   EXPECT_EQ("101 at BULL1.BBS", error);
   EXPECT_LT(written, std::size_t{1} << 20);
   EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
+}
+
+// Writes a node's pair of bulletins and commits them together; the error, or "no error".
+std::string WritePair(FileSystem& files, std::string_view plain, std::string_view colour) {
+  try {
+    auto first = files.Create("BULL1.BBS", false);
+    auto second = files.Create("BULL1.SCR", false);
+    first->Write(plain.data(), plain.size());
+    second->Write(colour.data(), colour.size());
+    files.CommitTogether(*first, *second);
+  } catch (const RuntimeError& error) {
+    return std::to_string(error.Code()) + " at " + error.Location();
+  }
+  return "no error";
+}
+
+// The real calls, but the .SCR cannot be put in place.
+FileCalls RefusingToPlaceTheColourFile(FileCalls calls) {
+  calls.Rename = [real = calls.Rename](const char* from, const char* to, unsigned flags) {
+    if (std::string_view(to).ends_with(".SCR")) {
+      errno = EACCES;
+      return -1;
+    }
+    return real(from, to, flags);
+  };
+  return calls;
+}
+
+// A pair goes in place whole or not at all: when the second file fails to be
+// written or put in place, the first is not left in place, with or without an
+// earlier pair, with unnamed files and with temporary names.
+TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
+  for (const FileCalls& base : {SystemFileCalls(), WithoutUnnamedFiles()}) {
+    for (bool earlier : {true, false}) {
+      TempTree tree;
+      DriveTable drives;
+      drives.HostDirectory['C' - 'A'] = tree.Root();
+      auto noEnvironment = [](const std::string&) { return std::string(); };
+      const std::string before = earlier ? "BULL1.BBS\nBULL1.SCR\n" : "";
+      if (earlier) {
+        tree.WriteFile("BULL1.BBS", "old plain");
+        tree.WriteFile("BULL1.SCR", "old colour");
+      }
+      auto expectEarlierPair = [&](const char* what) {
+        EXPECT_EQ(before, tree.Listing("")) << what;
+        if (!earlier) return;
+        EXPECT_EQ("old plain", tree.ReadFile("BULL1.BBS")) << what;
+        EXPECT_EQ("old colour", tree.ReadFile("BULL1.SCR")) << what;
+      };
+      HostFileSystem refusing(drives, tree.Root(), noEnvironment, RefusingToPlaceTheColourFile(base));
+      EXPECT_EQ("5 at BULL1.SCR", WritePair(refusing, "new plain", "new colour"));
+      expectEarlierPair("the second not put in place");
+      HostFileSystem files(drives, tree.Root(), noEnvironment, base);
+      {
+        FileSizeLimit limit(1024);
+        EXPECT_EQ("101 at BULL1.SCR", WritePair(files, "new plain", std::string(4096, 'c')));
+      }
+      expectEarlierPair("the second not written whole");
+      EXPECT_EQ("no error", WritePair(files, "new plain", "new colour"));
+      EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree.Listing(""));
+      EXPECT_EQ("new plain", tree.ReadFile("BULL1.BBS"));
+      EXPECT_EQ("new colour", tree.ReadFile("BULL1.SCR"));
+    }
+  }
+}
+
+// An interrupt that comes between the two files being put in place waits until
+// both are: the pair is whole, and then the process ends as interrupted.
+TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
+  tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTERM, SIG_DFL);
+    InstallInterruptHandlers();
+    calls_.Rename = [real = calls_.Rename](const char* from, const char* to, unsigned flags) {
+      int result = real(from, to, flags);
+      if (std::string_view(to).ends_with(".BBS")) kill(getpid(), SIGTERM);
+      return result;
+    };
+    WritePair(Files(), "new plain", "new colour");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(status));
+  EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("new plain", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ("new colour", tree_.ReadFile("c/bbs/BULL1.SCR"));
+}
+
+// Where no unnamed file can be had, a writer killed outright leaves its temporary
+// file; the next writer of the same file removes it, and every other of Korvalt's
+// naming whose writer is gone, but never one of a live writer.
+TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
+  calls_ = WithoutUnnamedFiles();
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old");
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t killed = fork();
+  if (killed == 0) {
+    auto file = Files().Create("BULL1.BBS", false);
+    file->Write("half", 4);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(2u, tree_.Names("c/bbs").size()) << "the killed writer's file is left";
+
+  HostFileSystem other(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
+  auto live = other.Create("BULL1.BBS", false);  // a writer still at work
+  std::vector<std::string> kept;
+  for (const std::string& name : tree_.Names("c/bbs")) {
+    if (name.find("korvalt-" + std::to_string(killed) + "-") == std::string::npos) kept.push_back(name);
+  }
+  const std::string self = std::to_string(getpid());
+  const std::string dead = std::to_string(killed);
+  const std::vector<std::string> planted = {
+      ".BULL1.BBS.korvalt-" + self + "-1-0",  // this pid, but another start: a writer gone
+      ".BULL1.BBS.korvalt-" + dead + "-3",    // an earlier form, pid only, no such process
+  };
+  const std::vector<std::string> untouched = {
+      ".BULL1.BBS.korvalt-1-3",                 // the earlier form, a live pid: cannot tell
+      ".BULL1.BBS.korvalt-" + dead + "-x-1",    // not Korvalt's naming
+      ".BULL2.BBS.korvalt-" + dead + "-1-0",    // another file's
+  };
+  for (const std::string& name : planted) tree_.WriteFile("c/bbs/" + name, "");
+  for (const std::string& name : untouched) tree_.WriteFile("c/bbs/" + name, "");
+  kept.insert(kept.end(), untouched.begin(), untouched.end());
+  std::sort(kept.begin(), kept.end());
+
+  WriteText("BULL1.BBS", "new");
+  EXPECT_EQ(kept, tree_.Names("c/bbs"));
+  EXPECT_EQ("new", tree_.ReadFile("c/bbs/BULL1.BBS"));
 }
 
 TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {

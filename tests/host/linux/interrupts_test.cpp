@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/linux/host_file_system.h"
+#include "support/file_calls.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -19,8 +20,9 @@ struct ChildEnd {
 };
 
 // Forks a child that installs the handlers, creates BULL1.BBS in directory as a
-// pending file, sets terminal restore bytes, reports ready and waits: for the
-// parent's signal (deliver), or for the parent's go to raise signal itself.
+// pending file (under a temporary name, as where no unnamed file can be had), sets
+// terminal restore bytes, reports ready and waits: for the parent's signal
+// (deliver), or for the parent's go to raise signal itself.
 ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
   int ready[2];
   int terminal[2];
@@ -30,11 +32,11 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
   EXPECT_EQ(0, pipe(terminal));
   pid_t child = fork();
   if (child == 0) {
-    for (int interrupt : {SIGINT, SIGTERM, SIGHUP}) ::signal(interrupt, SIG_DFL);  // whatever the test runner ignores
+    ::signal(signal, SIG_DFL);  // whatever the test runner ignores
     InstallInterruptHandlers();
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
-    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
+    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); }, WithoutUnnamedFiles());
     auto file = files.Create("BULL1.BBS", false);
     file->Write("half", 4);
     SetTerminalRestore(terminal[1], nullptr, "\x1B[0m restored");
@@ -62,8 +64,9 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
   return end;
 }
 
+// Every signal that would end the process, not only the usual three.
 TEST(Interrupts, AnInterruptRemovesPendingFilesRestoresTheTerminalAndExits) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
     TempTree tree;
     tree.WriteFile("BULL1.BBS", "old");
     ChildEnd end = RunChild(tree, signal, true);

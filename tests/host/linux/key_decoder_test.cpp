@@ -1,5 +1,7 @@
 #include "host/linux/key_decoder.h"
 
+#include "keys/pc_keys.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -49,8 +51,16 @@ Decoded DecodeAll(std::vector<std::string> chunks) {
 
 std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
 
+// A case's name from the key table's name of the key, so that a key the table has
+// lost fails here; how and after say what the case adds.
+std::string Named(std::string_view key, std::string_view how = "", std::string_view after = "") {
+  std::string name(how);
+  name.append(KeyNamed(key).Name).append(after);
+  return name;
+}
+
 struct KeyCase {
-  const char* Name;
+  std::string Name;
   std::string Bytes;
   std::string Expected;
 };
@@ -63,37 +73,37 @@ void ExpectDecodes(const std::vector<KeyCase>& cases) {
 
 TEST(KeyDecoder, XtermKeys) {
   ExpectDecodes({
-      {"up", "\x1b[A", Extended(72)},
-      {"down", "\x1b[B", Extended(80)},
-      {"right", "\x1b[C", Extended(77)},
-      {"left", "\x1b[D", Extended(75)},
+      {Named("Up"), "\x1b[A", Extended(72)},
+      {Named("Down"), "\x1b[B", Extended(80)},
+      {Named("Right"), "\x1b[C", Extended(77)},
+      {Named("Left"), "\x1b[D", Extended(75)},
       {"app-mode up", "\x1bOA", Extended(72)},
-      {"home", "\x1b[H", Extended(71)},
-      {"end", "\x1b[F", Extended(79)},
+      {Named("Home"), "\x1b[H", Extended(71)},
+      {Named("End"), "\x1b[F", Extended(79)},
       {"app-mode home", "\x1bOH", Extended(71)},
-      {"ctrl-left", "\x1b[1;5D", Extended(115)},
-      {"ctrl-right", "\x1b[1;5C", Extended(116)},
-      {"shift-up is up", "\x1b[1;2A", Extended(72)},
-      {"ctrl-up has no PC code", "\x1b[1;5A", ""},
-      {"ctrl-home", "\x1b[1;5H", Extended(119)},
-      {"ctrl-end", "\x1b[1;5F", Extended(117)},
-      {"f1", "\x1bOP", Extended(59)},
-      {"f4", "\x1bOS", Extended(62)},
-      {"shift-f1", "\x1b[1;2P", Extended(84)},
-      {"ctrl-f2", "\x1b[1;5Q", Extended(95)},
-      {"alt-f4", "\x1b[1;3S", Extended(107)},
-      {"f5", "\x1b[15~", Extended(63)},
-      {"f10", "\x1b[21~", Extended(68)},
-      {"f11", "\x1b[23~", Extended(133)},
-      {"f12", "\x1b[24~", Extended(134)},
-      {"shift-f12", "\x1b[24;2~", Extended(136)},
-      {"ctrl-f11", "\x1b[23;5~", Extended(137)},
-      {"alt-f12", "\x1b[24;3~", Extended(140)},
-      {"alt-f10", "\x1b[21;3~", Extended(113)},
-      {"ctrl-shift-f1 is ctrl-f1", "\x1b[1;6P", Extended(94)},
-      {"ctrl-pgup", "\x1b[5;5~", Extended(132)},
-      {"ctrl-pgdn", "\x1b[6;5~", Extended(118)},
-      {"shift-tab", "\x1b[Z", Extended(15)},
+      {Named("Left", "ctrl-"), "\x1b[1;5D", Extended(115)},
+      {Named("Right", "ctrl-"), "\x1b[1;5C", Extended(116)},
+      {Named("Up", "shift-", " is up"), "\x1b[1;2A", Extended(72)},
+      {Named("Up", "ctrl-", " has no PC code"), "\x1b[1;5A", ""},
+      {Named("Home", "ctrl-"), "\x1b[1;5H", Extended(119)},
+      {Named("End", "ctrl-"), "\x1b[1;5F", Extended(117)},
+      {Named("F1"), "\x1bOP", Extended(59)},
+      {Named("F4"), "\x1bOS", Extended(62)},
+      {Named("F1", "shift-"), "\x1b[1;2P", Extended(84)},
+      {Named("F2", "ctrl-"), "\x1b[1;5Q", Extended(95)},
+      {Named("F4", "alt-"), "\x1b[1;3S", Extended(107)},
+      {Named("F5"), "\x1b[15~", Extended(63)},
+      {Named("F10"), "\x1b[21~", Extended(68)},
+      {Named("F11"), "\x1b[23~", Extended(133)},
+      {Named("F12"), "\x1b[24~", Extended(134)},
+      {Named("F12", "shift-"), "\x1b[24;2~", Extended(136)},
+      {Named("F11", "ctrl-"), "\x1b[23;5~", Extended(137)},
+      {Named("F12", "alt-"), "\x1b[24;3~", Extended(140)},
+      {Named("F10", "alt-"), "\x1b[21;3~", Extended(113)},
+      {Named("F1", "ctrl-shift-", " is ctrl-f1"), "\x1b[1;6P", Extended(94)},
+      {Named("PgUp", "ctrl-"), "\x1b[5;5~", Extended(132)},
+      {Named("PgDn", "ctrl-"), "\x1b[6;5~", Extended(118)},
+      {Named("Shift-Tab"), "\x1b[Z", Extended(15)},
       {"keypad 5 has no code", "\x1b[E", ""},
       {"keypad enter", "\x1bOM", "\r"},
       {"keypad 7", "\x1bOw", "7"},
@@ -103,28 +113,28 @@ TEST(KeyDecoder, XtermKeys) {
 TEST(KeyDecoder, Vt220LinuxConsoleAndRxvtKeys) {
   ExpectDecodes({
       {"vt220 find/home", "\x1b[1~", Extended(71)},
-      {"ins", "\x1b[2~", Extended(82)},
-      {"del", "\x1b[3~", Extended(83)},
+      {Named("Ins"), "\x1b[2~", Extended(82)},
+      {Named("Del"), "\x1b[3~", Extended(83)},
       {"vt220 select/end", "\x1b[4~", Extended(79)},
-      {"pgup", "\x1b[5~", Extended(73)},
-      {"pgdn", "\x1b[6~", Extended(81)},
-      {"vt220 f1", "\x1b[11~", Extended(59)},
-      {"linux f1", "\x1b[[A", Extended(59)},
-      {"linux f5", "\x1b[[E", Extended(63)},
-      {"linux shift-f3 (f13)", "\x1b[25~", Extended(86)},
-      {"linux shift-f10 (f20)", "\x1b[34~", Extended(93)},
-      {"rxvt home", "\x1b[7~", Extended(71)},
-      {"rxvt end", "\x1b[8~", Extended(79)},
-      {"rxvt shift-f11", "\x1b[23$", Extended(135)},
-      {"rxvt ctrl-f1", "\x1b[11^", Extended(94)},
-      {"rxvt ctrl-shift-f2", "\x1b[12@", Extended(95)},
-      {"rxvt ctrl-home", "\x1b[7^", Extended(119)},
-      {"rxvt shift-left", "\x1b[d", Extended(75)},
-      {"rxvt ctrl-left", "\x1bOd", Extended(115)},
-      {"rxvt ctrl-right", "\x1bOc", Extended(116)},
-      {"rxvt alt-f1", "\x1b\x1b[11~", Extended(104)},
-      {"rxvt alt-up has no PC code", "\x1b\x1b[A", ""},
-      {"old xterm ctrl-f1", "\x1bO5P", Extended(94)},
+      {Named("PgUp"), "\x1b[5~", Extended(73)},
+      {Named("PgDn"), "\x1b[6~", Extended(81)},
+      {Named("F1", "vt220 "), "\x1b[11~", Extended(59)},
+      {Named("F1", "linux "), "\x1b[[A", Extended(59)},
+      {Named("F5", "linux "), "\x1b[[E", Extended(63)},
+      {Named("F3", "linux shift-", " (f13)"), "\x1b[25~", Extended(86)},
+      {Named("F10", "linux shift-", " (f20)"), "\x1b[34~", Extended(93)},
+      {Named("Home", "rxvt "), "\x1b[7~", Extended(71)},
+      {Named("End", "rxvt "), "\x1b[8~", Extended(79)},
+      {Named("F11", "rxvt shift-"), "\x1b[23$", Extended(135)},
+      {Named("F1", "rxvt ctrl-"), "\x1b[11^", Extended(94)},
+      {Named("F2", "rxvt ctrl-shift-"), "\x1b[12@", Extended(95)},
+      {Named("Home", "rxvt ctrl-"), "\x1b[7^", Extended(119)},
+      {Named("Left", "rxvt shift-"), "\x1b[d", Extended(75)},
+      {Named("Left", "rxvt ctrl-"), "\x1bOd", Extended(115)},
+      {Named("Right", "rxvt ctrl-"), "\x1bOc", Extended(116)},
+      {Named("F1", "rxvt alt-"), "\x1b\x1b[11~", Extended(104)},
+      {Named("Up", "rxvt alt-", " has no PC code"), "\x1b\x1b[A", ""},
+      {Named("F1", "old xterm ctrl-"), "\x1bO5P", Extended(94)},
   });
 }
 
@@ -190,6 +200,34 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
       {"cut character keeps the next byte", "\xc3" "a", "a"},
       {"surrogate dropped", "\xed\xa0\x80", ""},
   });
+}
+
+// The key table's scan codes as the PC BIOS lists them, written apart from it.
+TEST(KeyTable, NamedKeysHaveThePcScanCodes) {
+  struct Row {
+    const char* Name;
+    int Plain, Shift, Ctrl, Alt;
+  };
+  const Row rows[] = {
+      {"Up", 72, 72, 0, 0},        {"Down", 80, 80, 0, 0},      {"Right", 77, 77, 116, 0},
+      {"Left", 75, 75, 115, 0},    {"Home", 71, 71, 119, 0},    {"End", 79, 79, 117, 0},
+      {"PgUp", 73, 73, 132, 0},    {"PgDn", 81, 81, 118, 0},    {"Ins", 82, 82, 0, 0},
+      {"Del", 83, 83, 0, 0},       {"Shift-Tab", 15, 15, 0, 0}, {"PrtSc", 0, 0, 114, 0},
+      {"F1", 59, 84, 94, 104},     {"F2", 60, 85, 95, 105},     {"F3", 61, 86, 96, 106},
+      {"F4", 62, 87, 97, 107},     {"F5", 63, 88, 98, 108},     {"F6", 64, 89, 99, 109},
+      {"F7", 65, 90, 100, 110},    {"F8", 66, 91, 101, 111},    {"F9", 67, 92, 102, 112},
+      {"F10", 68, 93, 103, 113},   {"F11", 133, 135, 137, 139}, {"F12", 134, 136, 138, 140},
+      {"Q", 0, 0, 0, 16},          {"P", 0, 0, 0, 25},          {"A", 0, 0, 0, 30},
+      {"L", 0, 0, 0, 38},          {"Z", 0, 0, 0, 44},          {"M", 0, 0, 0, 50},
+      {"1", 0, 0, 0, 120},         {"0", 0, 0, 0, 129},         {"=", 0, 0, 0, 131},
+  };
+  for (const Row& row : rows) {
+    const ScanCodes& scan = KeyNamed(row.Name).Scan;
+    EXPECT_EQ(row.Plain, scan.With(Modifier::None)) << row.Name;
+    EXPECT_EQ(row.Shift, scan.With(Modifier::Shift)) << row.Name;
+    EXPECT_EQ(row.Ctrl, scan.With(Modifier::Ctrl)) << row.Name;
+    EXPECT_EQ(row.Alt, scan.With(Modifier::Alt)) << row.Name;
+  }
 }
 
 TEST(KeyDecoder, MouseReportsGoToTheMouse) {
@@ -283,7 +321,7 @@ std::vector<GeneratedCase> FunctionKeyCases() {
     cases.push_back({std::move(name), std::move(bytes), scan});
   };
   for (int key = 0; key < 12; ++key) {
-    const std::string f = "f" + std::to_string(key + 1) + " ";
+    const std::string f = Named("F" + std::to_string(key + 1), "", " ");
     const std::string number = std::to_string(kFunctionKeyNumbers[key]);
     const int* codes = kFunctionKeyCodes[key];
     for (const XtermModifier& m : kXtermModifiers) {
@@ -306,7 +344,7 @@ std::vector<GeneratedCase> FunctionKeyCases() {
   // to the Shift.
   constexpr int kShiftedNumbers[] = {25, 26, 28, 29, 31, 32, 33, 34};
   for (int key = 2; key < 10; ++key) {
-    const std::string f = "f" + std::to_string(key + 11) + " (shift-f" + std::to_string(key + 1) + ") ";
+    const std::string f = "f" + std::to_string(key + 11) + " (" + Named("F" + std::to_string(key + 1), "shift-", ") ");
     const std::string number = std::to_string(kShiftedNumbers[key - 2]);
     const int* codes = kFunctionKeyCodes[key];
     for (const RxvtForm& form : kRxvtForms) {
