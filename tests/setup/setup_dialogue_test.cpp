@@ -46,7 +46,7 @@ struct SetupRun {
 };
 
 // Alt-D empties the field, then the entry is typed and confirmed.
-std::string Typed(const std::string& entry) { return std::string(Keys::AltD) + entry + "\r"; }
+std::string Typed(const std::string& entry) { return std::string(Keys::kAltD) + entry + "\r"; }
 
 const std::string kOwnColours = "n\r1\r2\r3\r4\r5\r6\r7\r8\r1\r2\r3\r4\r5\r";
 const std::string kColourLines = "N\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";

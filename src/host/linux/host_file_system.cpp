@@ -52,7 +52,7 @@ std::string FollowSymlinks(std::string hostPath, std::string_view location) {
   for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
     struct stat info {};
     if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return hostPath;
-    if (!MayFollow(hostPath, info)) FailOnHostFile(DosError::AccessDenied, EACCES, location, hostPath);
+    if (!MayFollow(hostPath, info)) FailOnHostFile(DosError::kAccessDenied, EACCES, location, hostPath);
     char target[PATH_MAX];
     ssize_t length = readlink(hostPath.c_str(), target, sizeof target);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return hostPath;
@@ -325,17 +325,18 @@ std::string HostFileSystem::HostPath(std::string_view dosName) const {
 
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
   std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
+  if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
   int fd = OpenFile(host, O_RDONLY);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && !IsDirectory(HostDirectoryOf(host))) FailOnHostFile(DosError::PathNotFound, err, dosName, host);
+    if (err == ENOENT && !IsDirectory(HostDirectoryOf(host)))
+      FailOnHostFile(DosError::kPathNotFound, err, dosName, host);
     FailWithErrno(err, HostOperation::Open, dosName, host);
   }
   auto file = std::make_unique<HostInputFile>(fd, dosName, host);
   struct stat info {};
   if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName, host);
-  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
+  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
   if (S_ISREG(info.st_mode)) file->AllowParts(static_cast<std::uint64_t>(info.st_size));
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
@@ -343,15 +344,15 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
 
 std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
   std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
+  if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
   std::string target = FollowSymlinks(host, dosName);
   auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_, threads_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
-    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
+    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::kPathNotFound, ENOENT, dosName, host);
     file->OpenReplacement(target, nullptr);
   } else if (S_ISDIR(existing.st_mode)) {
-    FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
+    FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
   } else if (!S_ISREG(existing.st_mode)) {
     file->OpenDirect(target);
   } else {
@@ -359,7 +360,7 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
     // file with no write bit at all counts as read-only also for root, as a DOS
     // read-only attribute does.
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      FailOnHostFile(DosError::AccessDenied, EACCES, dosName, host);
+      FailOnHostFile(DosError::kAccessDenied, EACCES, dosName, host);
     }
     if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName, host);
     file->OpenReplacement(target, &existing);

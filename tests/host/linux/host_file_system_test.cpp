@@ -456,7 +456,7 @@ TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
     WriteText("full.bbs", "no room");
     ADD_FAILURE() << "no error";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(DosError::WriteFault, error.Code());
+    EXPECT_EQ(DosError::kWriteFault, error.Code());
     EXPECT_EQ("full.bbs", error.Location());
     EXPECT_EQ(tree_.Path("c/bbs/FULL.BBS: No space left on device"), error.Explanation());
   }
