@@ -11,6 +11,7 @@
 #include "host/linux/host_file_system.h"
 #include "support/field_rig.h"
 #include "support/temp_tree.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -25,8 +26,9 @@ struct SetupRun {
   SetupRun(const TempTree& tree, const std::string& workingDir, std::string script, char driveLetter = 'C',
            std::string bbsSearchList = {})
       : rig(script),
-        files(Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
-              [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }) {
+        files(
+            Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
+            [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }, threads) {
     ClearScreen(rig.screen);
     RunSetup(settings, rig.input, files, rig.clock);
   }
@@ -41,6 +43,7 @@ struct SetupRun {
   }
 
   FieldRig rig;
+  TestThreads threads;
   HostFileSystem files;
   Settings settings;
 };

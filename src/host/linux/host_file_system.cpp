@@ -311,7 +311,7 @@ FileCalls SystemFileCalls() {
 }
 
 HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
-                               FileCalls calls, Threads& threads)
+                               Threads& threads, FileCalls calls)
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
       environment_(std::move(environment)),
@@ -453,10 +453,13 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
   char* cwd = getcwd(nullptr, 0);
   std::string workingDirectory = cwd != nullptr ? cwd : "/";
   std::free(cwd);
-  return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return std::string(value != nullptr ? value : "");
-  }, SystemFileCalls(), threads);
+  return std::make_unique<HostFileSystem>(
+      std::move(drives), std::move(workingDirectory),
+      [](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return std::string(value != nullptr ? value : "");
+      },
+      threads);
 }
 
 }  // namespace korvalt
