@@ -113,6 +113,9 @@ struct MarkedLog::State {
     bool Finished = false;
   } Scanner;
 
+  // The remainder is below Parts.size(), so it fits a size_t on every target.
+  Part& Holder(std::uint64_t number) { return Parts[static_cast<std::size_t>(number % Parts.size())]; }
+
   void ReadParts() {
     for (;;) {
       Part* part = nullptr;
@@ -121,7 +124,7 @@ struct MarkedLog::State {
         std::unique_lock<std::mutex> hold(Lock);
         if (!Stopping && NextToRead < PartCount) {
           number = NextToRead++;
-          part = &Parts[number % Parts.size()];
+          part = &Holder(number);
           part->Changed.wait(hold,
                              [&] { return Stopping || (part->Step == Stage::Free && part->Expected == number); });
         }
@@ -161,7 +164,7 @@ struct MarkedLog::State {
   }
 
   Part& TakeCurrent() {
-    Part& part = Parts[Scanner.Current % Parts.size()];
+    Part& part = Holder(Scanner.Current);
     std::unique_lock<std::mutex> hold(Lock);
     part.Changed.wait(hold, [&] { return part.Step == Stage::Ready; });
     return part;

@@ -67,7 +67,7 @@ std::uint64_t LineStopBits(const char* block) {
 
 // The line stops of words blocks of 64 bytes; with AVX2 when the texts' passes
 // take it (so the processor has it), else 16 bytes at a time.
-void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, bool vectors) {
+void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, [[maybe_unused]] bool vectors) {
 #if defined(__GNUC__) && defined(__x86_64__)
   if (vectors) {
     MarkLineStopsWithVectors(bytes, words, bits);

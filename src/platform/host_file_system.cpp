@@ -1,6 +1,5 @@
 #include "platform/host_file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +10,7 @@
 #include <utility>
 
 #include "platform/write_behind.h"
+#include "platform/directory_listing.h"
 #include "platform/host_error.h"
 #include "platform/interrupts.h"
 #include "text/file_names.h"
@@ -232,7 +232,7 @@ HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, 
       environment_(std::move(environment)) {}
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
-  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_).value_or("");
+  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_, dosName).value_or("");
 }
 
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
@@ -288,13 +288,12 @@ bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
   std::size_t nameStart = DirectoryLength(dosPattern);
   std::string directory = HostPath(dosPattern.substr(0, nameStart));
   if (directory.empty()) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return false;
   std::string_view pattern = dosPattern.substr(nameStart);
-  while (dirent* entry = readdir(listing.get())) {
-    if (MatchesWildcard(pattern, entry->d_name) && IsRegularFile(directory + "/" + entry->d_name)) return true;
-  }
-  return false;
+  bool matched = false;
+  VisitDirectoryNames(directory, dosPattern, [&](std::string_view name) {
+    matched = matched || (MatchesWildcard(pattern, name) && IsRegularFile(directory + "/" + std::string(name)));
+  });
+  return matched;
 }
 
 std::string HostFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
