@@ -13,6 +13,12 @@ if(CMAKE_CROSSCOMPILING)
   list(APPEND KORVALT_TESTS_LEFT_OUT
     ${CMAKE_SOURCE_DIR}/tests/platform/terminal_devices_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/platform/terminal_display_test.cpp)
+  # "run-on-target PROGRAM ARGS...": the target's program under the emulator, for
+  # scripts/cross-test.
+  string(JOIN " " emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/run-on-target
+       CONTENT "#!/bin/sh\nexec ${emulator} \"$@\"\n"
+       FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 else()
   find_package(GTest REQUIRED)
   find_package(PkgConfig REQUIRED)
