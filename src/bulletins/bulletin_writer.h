@@ -10,8 +10,8 @@
 
 #include "bulletins/log_scanner.h"
 #include "bulletins/report_date.h"
-#include "bulletins/settings.h"
-#include "platform/files.h"
+#include "config/settings.h"
+#include "scan/text_files.h"
 #include "text/short_string.h"
 
 namespace korvalt {

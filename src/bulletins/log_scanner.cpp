@@ -4,10 +4,10 @@
 #include <bit>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
-#include "bulletins/marked_log.h"
+#include "scan/substring_set.h"
 #include "text/strings.h"
-#include "text/substring_set.h"
 
 namespace korvalt {
 
@@ -313,10 +313,7 @@ void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener&
 // a sign-off. The counted lines are left for the caller to add.
 void ScanMarkedLine(LogScanner& scanner, const LineMarks& marks, const ShortString<5>& time,
                     const DateLineFacts* facts, ScanListener& listener) {
-  if (scanner.ExpectDateLine) {
-    TakeDateLine(scanner, *facts, listener);
-    scanner.ExpectDateLine = false;
-  }
+  if (scanner.ExpectDateLine) TakeDateLine(scanner, *facts, listener);
   if (scanner.InCall) {
     ApplyEvent(scanner, marks, time);
     if (scanner.CallComplete) {
@@ -325,7 +322,7 @@ void ScanMarkedLine(LogScanner& scanner, const LineMarks& marks, const ShortStri
       ResetCall(scanner.Call);
     }
   }
-  if (marks.Separator) scanner.ExpectDateLine = true;
+  scanner.ExpectDateLine = NextIsDateLine(marks);
 }
 
 }  // namespace
@@ -335,6 +332,29 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
   if (scanner.ExpectDateLine) facts = ReadDateLine(line);
   ScanMarkedLine(scanner, MarkLine(line), SignOffTime(line), &facts, listener);
   AddCounted(scanner);
+}
+
+void MarkedLines::Clear() {
+  Steps.clear();
+  Dates.clear();
+  Rest = {};
+  NextMayBeDateLine = true;
+}
+
+bool MarkedLines::Visit(std::string_view line, std::uint32_t markers) {
+  LineMarks marks = MarksOf(markers);
+  bool mayBeDateLine = std::exchange(NextMayBeDateLine, NextIsDateLine(marks));
+  if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
+    ++Rest[static_cast<std::size_t>(marks.Event)];
+    return false;
+  }
+  MarkedStep& step = Steps.emplace_back();
+  step.CountedBefore = std::exchange(Rest, EventCounts{});
+  step.Marks = marks;
+  step.Time = SignOffTime(line);
+  step.HasDate = mayBeDateLine;
+  if (mayBeDateLine) Dates.push_back(ReadDateLine(line));
+  return NextMayBeDateLine;
 }
 
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {

@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "bulletins/report_date.h"
+#include "scan/text_files.h"
 #include "text/short_string.h"
 
 namespace korvalt {
@@ -43,11 +45,16 @@ struct NodeTotals {
   std::uint8_t TomcatDownloadBad = 0;
 };
 
-// Where the scanner's findings go: the progress display and the bulletin writer.
-class ScanListener {
+// Where the dates of the date lines go as the scanner passes them.
+class DateProgress {
  public:
-  virtual ~ScanListener() = default;
+  virtual ~DateProgress() = default;
   virtual void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) = 0;
+};
+
+// Where the scanner's findings go: the progress display and the bulletin writer.
+class ScanListener : public DateProgress {
+ public:
   virtual void WriteCallerRow(const CallRecord& call) = 0;
 };
 
@@ -100,6 +107,9 @@ struct LineMarks {
   friend bool operator==(const LineMarks&, const LineMarks&) = default;
 };
 
+// The date-line rule: the line after a separator is read as a date line.
+constexpr bool NextIsDateLine(const LineMarks& marks) { return marks.Separator; }
+
 // What a line gives when it is read as a date line (the line after a separator):
 // its date, and what it gives a call as a login line. Pure, like LineMarks.
 struct DateLineFacts {
@@ -134,11 +144,39 @@ constexpr bool OnlyCounts(LineEvent event) {
 // The time a sign-off line gives the call: its first 5 characters.
 ShortString<5> SignOffTime(std::string_view line);
 DateLineFacts ReadDateLine(std::string_view line);
-// One log line, at most 100 characters (the run driver cuts longer ones).
+// One log line, at most 100 characters (ScanNodeLog cuts longer ones).
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
-// Every line of a run of lines marked beforehand (bulletins/marked_log.h), in order;
-// a line that may be a date line must come with its date-line facts.
-struct MarkedLines;
+
+// What the scanner takes of a run of the log's lines, in file order, marked
+// beforehand (on any thread: see bulletins/marked_log.h). A line that can change
+// the scanner's state is kept on its own, as a step: one that may be a date line
+// (the first of the run, and each after a separator), a separator, and one whose
+// event does more than count (OnlyCounts). Every other line is only counted by its
+// event, into the step after it or, after the last step, into Rest: inside a call
+// such a line adds one to its event's count, outside one it does nothing, and it
+// never opens or closes a call. A line with no marker at all need not be seen,
+// unless it may be a date line. The text itself is not kept.
+struct MarkedStep {
+  EventCounts CountedBefore{};
+  LineMarks Marks;
+  ShortString<5> Time;   // SignOffTime, for a sign-off
+  bool HasDate = false;  // the next of Dates is what this line gives read as a date line
+};
+
+struct MarkedLines final : LineVisitor {
+  std::vector<MarkedStep> Steps;
+  std::vector<DateLineFacts> Dates;
+  EventCounts Rest{};
+  bool NextMayBeDateLine = true;
+
+  void Clear();
+  // The next line, and what LogMarkers found in it; true when the line after it
+  // may be a date line, which must then be seen too.
+  bool Visit(std::string_view line, std::uint32_t markers) override;
+};
+
+// Every line of a run of marked lines, in order, with the same effect as ScanLine
+// for each.
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener);
 
 }  // namespace korvalt

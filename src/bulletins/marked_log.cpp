@@ -2,17 +2,16 @@
 
 #include <algorithm>
 #include <array>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
-#include <mutex>
-#include <string>
-#include <system_error>
+#include <stop_token>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform/quiet_thread.h"
+#include "host/hand_off.h"
+#include "scan/line_stops.h"
+#include "scan/text_files.h"
 
 namespace korvalt {
 
@@ -22,8 +21,8 @@ constexpr std::uint64_t kPartBytes = 128 * 1024;
 constexpr unsigned kMostReaders = 8;
 // Parts held besides the one each reader fills: filled parts waiting for the
 // scanner, so that readers seldom wait when the scanner's thread is not running.
+// They are shared out among the readers' lanes.
 constexpr unsigned kSpareParts = 4;
-constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // The shared log read from an offset on, for the TextReader of one part.
 class PartFile final : public InputFile {
@@ -64,31 +63,28 @@ std::uint64_t FirstLineStart(InputFile& log, std::uint64_t start, std::uint64_t 
   return kNone;
 }
 
-enum class Stage { Free, Filling, Ready };
-
-// The lines that start in one part of the log, marked. Each on cache lines of its
-// own, so that the threads filling one part do not slow the scanner reading another.
-struct alignas(64) Part {
-  Stage Step = Stage::Free;
-  std::condition_variable Changed;  // Step changed: the one reader and the scanner that wait for this part
-  std::uint64_t Expected = 0;  // the number of the part this slot takes next
+// The lines that start in one part of the log, marked.
+struct Part {
   MarkedLines Lines;
-  bool Last = false;           // the text ends in this part
-  std::exception_ptr Error;          // reading failed after this part's lines
+  bool Last = false;         // the text ends in this part
+  std::exception_ptr Error;  // reading failed after this part's lines
 };
 
-unsigned ReaderThreads() {
-  unsigned cores = UsableProcessors();
-  return std::clamp(cores, 1u, kMostReaders);
-}
+// One reader's parts. Part n of the log is read by reader n % Readers, so the parts
+// that come out of the readers' lanes in turn are the log's parts in file order.
+struct Lane {
+  explicit Lane(std::size_t parts) : Parts(parts), Filled(parts), Free(parts) {}
+  const std::size_t Parts;
+  HandOff<Part> Filled;
+  HandOff<Part> Free;
+};
 
 }  // namespace
 
-// Shared by the scanner's thread and the reader threads, which keep it alive: a
-// reader may still be in a read when the scanner stops early on an error.
 struct MarkedLog::State {
   State(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
       : Log(std::move(file)), MaxLineLength(maxLineLength) {}
+  ~State() { StopReaders(); }
 
   std::unique_ptr<InputFile> Log;
   const std::size_t MaxLineLength;
@@ -97,50 +93,40 @@ struct MarkedLog::State {
   MarkedLines InTurnLines;
   std::exception_ptr InTurnError;
   bool InTurnEnded = false;
-  std::vector<Part> Parts;             // part n is held by Parts[n % Parts.size()]
-  // What the threads change under the lock, on cache lines apart from the fields
-  // above, which the scanner reads for every line.
-  alignas(64) std::mutex Lock;
-  std::condition_variable Ended;  // a reader thread ended
-  bool Stopping = false;
-  std::uint64_t NextToRead = 0;
-  unsigned Running = 0;  // reader threads not yet ended
+  // A log read in parts: the scanner holds part Current while it scans it.
+  unsigned Readers = 0;
+  std::vector<std::unique_ptr<Lane>> Lanes;
+  Part Held;
+  bool Holding = false;
+  bool Finished = false;
+  std::uint64_t Current = 0;
+  std::vector<std::jthread> ReaderThreads;  // last, so that they end before the rest goes
 
-  // The scanner's place, kept apart from what the readers write.
-  struct alignas(64) Place {
-    std::uint64_t Current = 0;
-    Part* Held = nullptr;
-    bool Finished = false;
-  } Scanner;
+  // Starts as many readers as there are processors to run them (at most
+  // kMostReaders), fewer when the host refuses threads; then gives each its parts.
+  void StartReaders(Threads& threads) {
+    unsigned wanted = std::clamp(threads.UsableProcessors(), 1u, kMostReaders);
+    // As many parts in all as one for each reader and the spare ones.
+    std::size_t parts = std::max<std::size_t>(1, (wanted + kSpareParts) / wanted);
+    for (unsigned reader = 0; reader < wanted; ++reader) Lanes.push_back(std::make_unique<Lane>(parts));
+    for (unsigned reader = 0; reader < wanted; ++reader) {
+      std::jthread thread = threads.Start([this, reader](std::stop_token stop) { ReadParts(reader, stop); });
+      if (!thread.joinable()) break;
+      ReaderThreads.push_back(std::move(thread));
+    }
+    // Set before the first part goes in, which every reader waits for.
+    Readers = static_cast<unsigned>(ReaderThreads.size());
+    for (unsigned reader = 0; reader < Readers; ++reader) {
+      for (std::size_t i = 0; i < Lanes[reader]->Parts; ++i) Lanes[reader]->Free.Put(Part{});
+    }
+  }
 
-  // The remainder is below Parts.size(), so it fits a size_t on every target.
-  Part& Holder(std::uint64_t number) { return Parts[static_cast<std::size_t>(number % Parts.size())]; }
-
-  void ReadParts() {
-    for (;;) {
-      Part* part = nullptr;
-      std::uint64_t number = 0;
-      {
-        std::unique_lock<std::mutex> hold(Lock);
-        if (!Stopping && NextToRead < PartCount) {
-          number = NextToRead++;
-          part = &Holder(number);
-          part->Changed.wait(hold,
-                             [&] { return Stopping || (part->Step == Stage::Free && part->Expected == number); });
-        }
-        if (Stopping || part == nullptr) {
-          --Running;
-          Ended.notify_all();
-          return;
-        }
-        part->Step = Stage::Filling;
-      }
-      Fill(*part, number);
-      {
-        std::lock_guard<std::mutex> hold(Lock);
-        part->Step = Stage::Ready;
-      }
-      part->Changed.notify_all();
+  void ReadParts(unsigned reader, std::stop_token stop) {
+    Lane& lane = *Lanes[reader];
+    Part part;
+    for (std::uint64_t number = reader; lane.Free.Take(part, stop) && number < PartCount; number += Readers) {
+      Fill(part, number);
+      if (!lane.Filled.Put(std::move(part), stop)) return;
     }
   }
 
@@ -163,109 +149,57 @@ struct MarkedLog::State {
     }
   }
 
-  Part& TakeCurrent() {
-    Part& part = Holder(Scanner.Current);
-    std::unique_lock<std::mutex> hold(Lock);
-    part.Changed.wait(hold, [&] { return part.Step == Stage::Ready; });
-    return part;
+  bool NextInTurn(const MarkedLines*& lines) {
+    if (InTurnError) std::rethrow_exception(std::exchange(InTurnError, nullptr));
+    if (InTurnEnded) return false;
+    InTurnLines.Clear();
+    try {
+      std::uint64_t until = InTurn->NextLineOffset() + kPartBytes;  // a part's worth at a time
+      InTurnEnded = !InTurn->VisitLines(MaxLineLength, until, InTurnLines);
+    } catch (...) {
+      InTurnError = std::current_exception();  // raised after these lines
+      InTurnEnded = true;
+    }
+    lines = &InTurnLines;
+    return true;
   }
 
-  void Release(Part& part) {
-    {
-      std::lock_guard<std::mutex> hold(Lock);
-      part.Step = Stage::Free;
-      part.Expected += Parts.size();
+  bool NextPart(const MarkedLines*& lines) {
+    if (std::exchange(Holding, false)) {
+      if (Held.Last) {
+        Finished = true;
+        if (Held.Error) std::rethrow_exception(Held.Error);
+      }
+      Lanes[Current % Readers]->Free.Put(std::move(Held));
+      ++Current;
     }
-    part.Changed.notify_all();
+    if (Finished || Current >= PartCount) return false;
+    Lanes[Current % Readers]->Filled.Take(Held);
+    Holding = true;
+    lines = &Held.Lines;
+    return true;
   }
 
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> hold(Lock);
-      Stopping = true;
-    }
-    for (Part& part : Parts) part.Changed.notify_all();
+  void StopReaders() {
+    for (std::jthread& thread : ReaderThreads) thread.request_stop();
+    ReaderThreads.clear();
   }
 };
 
-MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength)
-    : state_(std::make_shared<State>(std::move(file), maxLineLength)) {
+MarkedLog::MarkedLog(std::unique_ptr<InputFile> file, std::size_t maxLineLength, Threads& threads)
+    : state_(std::make_unique<State>(std::move(file), maxLineLength)) {
   State& s = *state_;
   std::uint64_t size = s.Log->SizeForParts();
   s.PartCount = (size + kPartBytes - 1) / kPartBytes;
-  unsigned readers = ReaderThreads();
-  unsigned started = 0;
-  if (s.PartCount > 1) {
-    s.Parts = std::vector<Part>(readers + kSpareParts);
-    for (std::size_t i = 0; i < s.Parts.size(); ++i) s.Parts[i].Expected = i;
-    for (; started < readers; ++started) {
-      std::lock_guard<std::mutex> hold(s.Lock);  // a reader cannot end before it is counted
-      try {
-        StartQuietThread([state = state_] { state->ReadParts(); }).detach();
-      } catch (const std::system_error&) {
-        break;  // fewer threads, or none: then the log is read in turn
-      }
-      ++s.Running;
-    }
-  }
-  if (started == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log), &LogMarkers());
+  if (s.PartCount > 1) s.StartReaders(threads);
+  if (s.Readers == 0) s.InTurn = std::make_unique<TextReader>(std::move(s.Log), &LogMarkers());
 }
 
-MarkedLog::~MarkedLog() { state_->Stop(); }
+MarkedLog::~MarkedLog() = default;
 
 bool MarkedLog::NextLines(const MarkedLines*& lines) {
   State& s = *state_;
-  if (s.InTurn) {
-    if (s.InTurnError) std::rethrow_exception(std::exchange(s.InTurnError, nullptr));
-    if (s.InTurnEnded) return false;
-    s.InTurnLines.Clear();
-    try {
-      std::uint64_t until = s.InTurn->NextLineOffset() + kPartBytes;  // a part's worth at a time
-      s.InTurnEnded = !s.InTurn->VisitLines(s.MaxLineLength, until, s.InTurnLines);
-    } catch (...) {
-      s.InTurnError = std::current_exception();  // raised after these lines
-      s.InTurnEnded = true;
-    }
-    lines = &s.InTurnLines;
-    return true;
-  }
-  State::Place& place = s.Scanner;
-  if (place.Held != nullptr) {
-    if (place.Held->Last) {
-      place.Finished = true;
-      if (place.Held->Error) std::rethrow_exception(place.Held->Error);
-    }
-    s.Release(*place.Held);
-    place.Held = nullptr;
-    ++place.Current;
-  }
-  if (place.Finished || place.Current >= s.PartCount) return false;
-  place.Held = &s.TakeCurrent();
-  lines = &place.Held->Lines;
-  return true;
-}
-
-void MarkedLines::Clear() {
-  Steps.clear();
-  Dates.clear();
-  Rest = {};
-  NextMayBeDateLine = true;
-}
-
-bool MarkedLines::Visit(std::string_view line, std::uint32_t markers) {
-  LineMarks marks = MarksOf(markers);
-  bool mayBeDateLine = std::exchange(NextMayBeDateLine, marks.Separator);
-  if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
-    ++Rest[static_cast<std::size_t>(marks.Event)];
-    return false;
-  }
-  MarkedStep& step = Steps.emplace_back();
-  step.CountedBefore = std::exchange(Rest, EventCounts{});
-  step.Marks = marks;
-  step.Time = SignOffTime(line);
-  step.HasDate = mayBeDateLine;
-  if (mayBeDateLine) Dates.push_back(ReadDateLine(line));
-  return marks.Separator;
+  return s.InTurn ? s.NextInTurn(lines) : s.NextPart(lines);
 }
 
 void MarkedLog::Close() {
@@ -274,11 +208,7 @@ void MarkedLog::Close() {
     s.InTurn->Close();
     return;
   }
-  s.Stop();
-  {
-    std::unique_lock<std::mutex> hold(s.Lock);
-    s.Ended.wait(hold, [&] { return s.Running == 0; });
-  }
+  s.StopReaders();
   s.Log->Close();
 }
 

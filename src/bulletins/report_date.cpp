@@ -1,25 +1,20 @@
 #include "bulletins/report_date.h"
 
-#include <array>
+#include <chrono>
 
 namespace korvalt {
 
-namespace {
-bool IsLeapYear(std::uint16_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-// Days of the month before each month, January first (its previous month is December).
-constexpr std::array<std::uint16_t, 12> kDaysOfPreviousMonth = {31, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30};
-}  // namespace
-
 ReportDate ComputeReportDate(const CalendarDate& today) {
-  ReportDate result{static_cast<std::uint16_t>(today.Day - 1), today.Month, today.Year};
-  if (today.Day != 1 || today.Month < 1 || today.Month > 12) return result;
-  if (today.Month == 1) {
-    return ReportDate{31, 12, static_cast<std::uint16_t>(today.Year - 1)};
+  using namespace std::chrono;
+  const year_month_day date{year{today.Year}, month{today.Month}, day{today.Day}};
+  if (!date.ok()) {
+    // No calendar date (the system clock never gives one): the day number less one.
+    return ReportDate{static_cast<std::uint16_t>(today.Day - 1), today.Month, today.Year};
   }
-  std::uint16_t lastDay = kDaysOfPreviousMonth[today.Month - 1];
-  if (today.Month == 3 && IsLeapYear(today.Year)) lastDay = 29;
-  return ReportDate{lastDay, static_cast<std::uint16_t>(today.Month - 1), today.Year};
+  const year_month_day before{sys_days{date} - days{1}};
+  return ReportDate{static_cast<std::uint16_t>(unsigned{before.day()}),
+                    static_cast<std::uint16_t>(unsigned{before.month()}),
+                    static_cast<std::uint16_t>(int{before.year()})};
 }
 
 ReportPeriod MakeReportPeriod(RunMode mode, const CalendarDate& today) {

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "platform/clock.h"
+#include "host/clock.h"
 
 namespace korvalt {
 
@@ -25,7 +25,7 @@ struct ReportPeriod {
   std::uint16_t TodayDay = 0;
 };
 
-// The day before today, by the fixed month-length table; 1 March gives
+// The day before today, by the Gregorian calendar; 1 March gives
 // 29 February in a leap year.
 ReportDate ComputeReportDate(const CalendarDate& today);
 ReportPeriod MakeReportPeriod(RunMode mode, const CalendarDate& today);

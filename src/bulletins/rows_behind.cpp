@@ -1,96 +1,87 @@
 #include "bulletins/rows_behind.h"
 
 #include <array>
-#include <condition_variable>
+#include <atomic>
 #include <exception>
-#include <mutex>
-#include <system_error>
+#include <stop_token>
 #include <thread>
+#include <utility>
 #include <vector>
 
-#include "platform/quiet_thread.h"
+#include "host/hand_off.h"
 
 namespace korvalt {
 
 namespace {
 constexpr std::size_t kBatchRows = 512;
 constexpr std::size_t kBatches = 4;  // so that a burst of calls does not make the scanner wait
+using Batch = std::vector<CallRecord>;
 }  // namespace
 
-// A ring of batches: the scanner fills Batches[Filling]; the thread writes the
-// Pending batches before it, from Batches[Next] on. Without a thread to be had,
-// rows are written at once.
+// The batches go round: the scanner fills one, hands it to the thread, and takes
+// back one the thread has written.
 struct RowsBehind::State {
   explicit State(BulletinWriter& writer) : Writer(writer) {}
 
   BulletinWriter& Writer;
-  std::array<std::vector<CallRecord>, kBatches> Batches;
-  std::size_t Filling = 0;
-  std::size_t Next = 0;
-  std::size_t Pending = 0;
-  std::mutex Lock;
-  std::condition_variable Changed;
-  bool Stopping = false;
+  Batch Filling;
+  HandOff<Batch> ToWrite{kBatches};
+  HandOff<Batch> Written{kBatches};
+  // The thread's first write error, kept before Failed is set; no row is written
+  // after it.
   std::exception_ptr Error;
-  std::thread Thread;
+  std::atomic<bool> Failed = false;
+  std::jthread Thread;  // last, so that it ends before the batches go
 
-  void WriteAll() {
-    std::unique_lock<std::mutex> hold(Lock);
-    for (;;) {
-      Changed.wait(hold, [&] { return Pending > 0 || Stopping; });
-      if (Pending == 0) return;
-      std::vector<CallRecord>& batch = Batches[Next];
-      hold.unlock();
-      std::exception_ptr error;
-      try {
-        for (const CallRecord& call : batch) WriteCallerRow(Writer, call);
-      } catch (...) {
-        error = std::current_exception();
-      }
+  void WriteBatches(std::stop_token stop) {
+    Batch batch;
+    while (ToWrite.Take(batch, stop)) {
+      if (!Failed.load(std::memory_order_relaxed)) WriteRows(batch);
       batch.clear();
-      hold.lock();
-      if (error && !Error) Error = error;
-      Next = (Next + 1) % kBatches;
-      --Pending;
-      Changed.notify_all();
+      Written.Put(std::move(batch), stop);
     }
   }
 
-  // Waits until at most pending batches are left to write, then raises the
-  // thread's error, if any.
-  void WaitFor(std::unique_lock<std::mutex>& hold, std::size_t pending) {
-    Changed.wait(hold, [&] { return Pending <= pending; });
-    if (Error) std::rethrow_exception(Error);
+  void WriteRows(const Batch& batch) {
+    try {
+      for (const CallRecord& call : batch) WriteCallerRow(Writer, call);
+    } catch (...) {
+      Error = std::current_exception();
+      Failed.store(true, std::memory_order_release);
+    }
+  }
+
+  void RaiseError() const {
+    if (Failed.load(std::memory_order_acquire)) std::rethrow_exception(Error);
   }
 
   void HandOver() {
-    std::unique_lock<std::mutex> hold(Lock);
-    WaitFor(hold, kBatches - 2);  // the batch after Filling must be free
-    ++Pending;
-    Filling = (Filling + 1) % kBatches;
-    Changed.notify_all();
+    ToWrite.Put(std::move(Filling));
+    Written.Take(Filling);
+    RaiseError();
+  }
+
+  // Every other batch back means every row handed over is written.
+  void WaitForAll() {
+    std::array<Batch, kBatches - 1> others;
+    for (Batch& batch : others) Written.Take(batch);
+    for (Batch& batch : others) Written.Put(std::move(batch));
+    RaiseError();
   }
 };
 
-RowsBehind::RowsBehind(BulletinWriter& writer) : state_(std::make_unique<State>(writer)) {
-  for (std::vector<CallRecord>& batch : state_->Batches) batch.reserve(kBatchRows);
-  try {
-    state_->Thread = StartQuietThread([state = state_.get()] { state->WriteAll(); });
-  } catch (const std::system_error&) {
-    // Rows are then written on the scanner's thread.
+RowsBehind::RowsBehind(BulletinWriter& writer, Threads& threads) : state_(std::make_unique<State>(writer)) {
+  State& s = *state_;
+  s.Filling.reserve(kBatchRows);
+  for (std::size_t i = 1; i < kBatches; ++i) {
+    Batch batch;
+    batch.reserve(kBatchRows);
+    s.Written.Put(std::move(batch));
   }
+  s.Thread = threads.Start([&s](std::stop_token stop) { s.WriteBatches(stop); });
 }
 
-RowsBehind::~RowsBehind() {
-  State& s = *state_;
-  if (!s.Thread.joinable()) return;
-  {
-    std::lock_guard<std::mutex> hold(s.Lock);
-    s.Stopping = true;
-  }
-  s.Changed.notify_all();
-  s.Thread.join();
-}
+RowsBehind::~RowsBehind() = default;
 
 void RowsBehind::Push(const CallRecord& call) {
   State& s = *state_;
@@ -98,17 +89,15 @@ void RowsBehind::Push(const CallRecord& call) {
     WriteCallerRow(s.Writer, call);
     return;
   }
-  std::vector<CallRecord>& batch = s.Batches[s.Filling];
-  batch.push_back(call);
-  if (batch.size() == kBatchRows) s.HandOver();
+  s.Filling.push_back(call);
+  if (s.Filling.size() == kBatchRows) s.HandOver();
 }
 
 void RowsBehind::Drain() {
   State& s = *state_;
   if (!s.Thread.joinable()) return;
-  if (!s.Batches[s.Filling].empty()) s.HandOver();
-  std::unique_lock<std::mutex> hold(s.Lock);
-  s.WaitFor(hold, 0);
+  if (!s.Filling.empty()) s.HandOver();
+  s.WaitForAll();
 }
 
 }  // namespace korvalt

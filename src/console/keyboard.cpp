@@ -13,36 +13,18 @@ constexpr std::uint16_t PixelsPerCell = 8;
 constexpr unsigned ClickWaitMilliseconds = 200;
 constexpr unsigned PollMilliseconds = 10;
 
-// The extended keys that give a code: scan codes First..Last become KeyCode
-// s + Offset. Every scan code not listed is dropped.
-struct ScanCodeRange {
-  std::uint8_t First;
-  std::uint8_t Last;
-  std::uint8_t Offset;
-};
+// The scan codes that give a code, looked up once.
+constexpr auto kKnownScanCodes = [] {
+  std::array<bool, 256> known{};
+  for (std::size_t scan = 0; scan < known.size(); ++scan) known[scan] = IsKnownScanCode(static_cast<std::uint8_t>(scan));
+  return known;
+}();
 
-constexpr std::array<ScanCodeRange, 10> ExtendedKeys{{
-    {15, 15, 128},    // Shift-Tab
-    {16, 25, 128},    // Alt-Q..P
-    {30, 38, 128},    // Alt-A..L
-    {44, 50, 128},    // Alt-Z..M
-    {59, 68, 128},    // F1..F10
-    {71, 73, 128},    // Home, Up, PgUp
-    {75, 75, 128},    // Left
-    {77, 77, 128},    // Right
-    {79, 127, 128},   // End..Del, Shift/Ctrl/Alt-F1..F10, Ctrl keys, Alt-1..8
-    {128, 140, 6},    // Alt-9..Alt-equals, Ctrl-PgUp, F11, F12 and their variants
-}};
-
-// True with the mapped code in key when the scan code is one of the extended keys.
+// True with the mapped code in key when the scan code is one of the table's keys.
 bool MapScanCode(std::uint8_t scanCode, KeyCode& key) {
-  for (const ScanCodeRange& range : ExtendedKeys) {
-    if (scanCode >= range.First && scanCode <= range.Last) {
-      key = static_cast<KeyCode>(scanCode + range.Offset);
-      return true;
-    }
-  }
-  return false;
+  if (!kKnownScanCodes[scanCode]) return false;
+  key = KeyCodeOf(scanCode);
+  return true;
 }
 
 // A held button gives its code once the click wait is over and the presses that

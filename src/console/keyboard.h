@@ -1,17 +1,16 @@
 // The key reader: one 8-bit KeyCode for a key, an extended key or a mouse event.
-// Extended keys and mouse events are folded into 128..255 by a fixed mapping.
+// Extended keys (those of the key table) and mouse events are folded into 128..255.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
-#include "platform/clock.h"
-#include "platform/key_source.h"
-#include "platform/mouse_driver.h"
+#include "host/clock.h"
+#include "host/key_source.h"
+#include "host/mouse_driver.h"
+#include "keys/pc_keys.h"
 
 namespace korvalt {
-
-using KeyCode = std::uint8_t;
 
 constexpr KeyCode KeyBackspace = 8;
 constexpr KeyCode KeyTab = 9;
@@ -23,20 +22,20 @@ constexpr KeyCode KeyMouseLeft = 130;
 constexpr KeyCode KeyMouseRight = 131;
 constexpr KeyCode KeyMouseRightButton = 132;
 constexpr KeyCode KeyMouseLeftButton = 133;
-constexpr KeyCode KeyShiftTab = 143;
-constexpr KeyCode KeyAltD = 160;
-constexpr KeyCode KeyF1 = 187;
-constexpr KeyCode KeyF10 = 196;
-constexpr KeyCode KeyHome = 199;
-constexpr KeyCode KeyUp = 200;
-constexpr KeyCode KeyPgUp = 201;
-constexpr KeyCode KeyLeft = 203;
-constexpr KeyCode KeyRight = 205;
-constexpr KeyCode KeyEnd = 207;
-constexpr KeyCode KeyDown = 208;
-constexpr KeyCode KeyPgDn = 209;
-constexpr KeyCode KeyIns = 210;
-constexpr KeyCode KeyDel = 211;
+constexpr KeyCode KeyShiftTab = KeyCodeOf(KeyNamed("Shift-Tab").Scan.Plain);
+constexpr KeyCode KeyAltD = KeyCodeOf(KeyNamed("D").Scan.Alt);
+constexpr KeyCode KeyF1 = KeyCodeOf(KeyNamed("F1").Scan.Plain);
+constexpr KeyCode KeyF10 = KeyCodeOf(KeyNamed("F10").Scan.Plain);
+constexpr KeyCode KeyHome = KeyCodeOf(KeyNamed("Home").Scan.Plain);
+constexpr KeyCode KeyUp = KeyCodeOf(KeyNamed("Up").Scan.Plain);
+constexpr KeyCode KeyPgUp = KeyCodeOf(KeyNamed("PgUp").Scan.Plain);
+constexpr KeyCode KeyLeft = KeyCodeOf(KeyNamed("Left").Scan.Plain);
+constexpr KeyCode KeyRight = KeyCodeOf(KeyNamed("Right").Scan.Plain);
+constexpr KeyCode KeyEnd = KeyCodeOf(KeyNamed("End").Scan.Plain);
+constexpr KeyCode KeyDown = KeyCodeOf(KeyNamed("Down").Scan.Plain);
+constexpr KeyCode KeyPgDn = KeyCodeOf(KeyNamed("PgDn").Scan.Plain);
+constexpr KeyCode KeyIns = KeyCodeOf(KeyNamed("Ins").Scan.Plain);
+constexpr KeyCode KeyDel = KeyCodeOf(KeyNamed("Del").Scan.Plain);
 
 // The reader's settings and the devices it reads. The devices are wired by the
 // caller (Time is needed only with a mouse); the settings are set once by

@@ -11,7 +11,6 @@ namespace {
 
 constexpr std::uint16_t RowBytes = 2 * ScreenColumns;
 constexpr std::size_t MaxShownLength = 80;
-constexpr TextAttr ClearedAttr = 7;
 
 struct CursorShape {
   std::uint8_t StartLine;
@@ -90,7 +89,6 @@ void DrawFrame(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t
 
 void Changed(Screen& screen) { screen.Out->Changed(screen.Cells, screen.Cursor); }
 
-std::string_view FirstShown(std::string_view text) { return text.substr(0, std::min(text.size(), MaxShownLength)); }
 
 void ApplyShape(Screen& screen, CursorShape shape) { SetCursorShape(screen, shape.StartLine, shape.EndLine); }
 
@@ -137,7 +135,7 @@ void PutAttrs(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr at
 
 void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
               std::uint8_t background, std::string_view text) {
-  PutString(screen, column, row, MakeAttr(foreground, background), FirstShown(text));
+  PutString(screen, column, row, MakeAttr(foreground, background), ShownPart(text));
 }
 
 void ClearArea(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
@@ -229,23 +227,10 @@ void OverwriteCursor(Screen& screen) {
   ApplyShape(screen, screen.Video.MonochromeDisplay ? OverwriteShapeMono : OverwriteShapeColour);
 }
 
-void PopupMessage(Screen& screen, KeyReader& keys, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-                  std::uint8_t background, std::string_view text, KeyCode& key) {
-  std::string_view shown = FirstShown(text);
-  if (shown.empty()) {
-    key = GetKey(keys);
-    return;
-  }
-  std::uint8_t right = Low8(column + static_cast<std::int32_t>(shown.size()) - 1);
-  SavedCells covered;
-  SaveArea(screen, column, row, right, row, covered);
-  ShowText(screen, column, row, foreground, background, shown);
-  key = GetKey(keys);
-  RestoreArea(screen, column, row, right, row, covered);
-}
+std::string_view ShownPart(std::string_view text) { return text.substr(0, std::min(text.size(), MaxShownLength)); }
 
 void ClearScreen(Screen& screen) {
-  ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, ClearedAttr);
+  ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, kClearedAttr);
   screen.Cursor.Column = 1;
   screen.Cursor.Row = 1;
   screen.Out->Cleared();

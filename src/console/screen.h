@@ -1,5 +1,5 @@
 // The screen layer: text written straight into the cell memory (character and
-// attribute per cell), boxes, saved areas, the cursor and one-line pop-ups.
+// attribute per cell), boxes, saved areas and the cursor.
 // Positions are 1-based; nothing clips except where noted, and every offset wraps
 // inside the 64 KiB cell memory.
 #pragma once
@@ -8,8 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/keyboard.h"
-#include "platform/display.h"
+#include "host/display.h"
 
 namespace korvalt {
 
@@ -25,7 +24,7 @@ struct VideoState {
 struct Screen {
   Display* Out = nullptr;  // must be set before use
   VideoState Video;
-  std::uint8_t ScreenRows = 25;
+  std::uint8_t ScreenRows = kScreenRows;
   CellMemory Cells;
   CursorState Cursor;
 };
@@ -57,8 +56,8 @@ void GetCursor(Screen& screen, std::uint8_t& column, std::uint8_t& row, std::uin
 void SetCursorShape(Screen& screen, std::uint8_t startLine, std::uint8_t endLine);
 void InsertCursor(Screen& screen);
 void OverwriteCursor(Screen& screen);
-void PopupMessage(Screen& screen, KeyReader& keys, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-                  std::uint8_t background, std::string_view text, KeyCode& key);
+// The part of text that ShowText writes: its first 80 characters.
+std::string_view ShownPart(std::string_view text);
 // The console's clear-screen service: every visible cell a blank in attribute 7,
 // the cursor home.
 void ClearScreen(Screen& screen);

@@ -17,7 +17,7 @@ struct EditState {
   std::uint8_t Row = 1;
   std::uint8_t Width = 1;
   TextAttr Attr = 0;
-  std::uint8_t Kind = FieldKind::Text;
+  FieldKind Kind = FieldKind::Text;
   std::string Text;
   std::uint8_t Cursor = 1;  // 1-based position in the text, 1..Width
   bool Insert = false;
@@ -27,6 +27,8 @@ struct EditState {
 };
 
 constexpr char kMaskChar = 15;
+// Kind 6 has no name and takes what a signed field takes.
+constexpr auto kUnnamedSigned = static_cast<FieldKind>(6);
 constexpr auto kScreenColumns = static_cast<std::uint8_t>(ScreenColumns);
 
 bool IsPrintable(KeyCode key) { return key >= 32 && key <= 126; }
@@ -41,22 +43,22 @@ CharClass ClassOf(KeyCode key) {
 }
 
 bool Accepts(const EditState& field, CharClass cls) {
-  const std::uint8_t kind = field.Kind;
-  const bool anyText = kind == Text || kind == UpperText;
-  const bool signedNumber = kind == Signed || kind == 6 || kind == Decimal;  // 6 has no name: as 5
+  const FieldKind kind = field.Kind;
+  const bool anyText = kind == FieldKind::Text || kind == FieldKind::UpperText;
+  const bool signedNumber = kind == FieldKind::Signed || kind == kUnnamedSigned || kind == FieldKind::Decimal;
   switch (cls) {
     case CharClass::Punctuation:
       return anyText;
     case CharClass::Sign:
       return anyText || (signedNumber && field.Cursor == 1);
     case CharClass::Point:
-      return anyText || (kind == Decimal && field.Text.find('.') == std::string::npos);
+      return anyText || (kind == FieldKind::Decimal && field.Text.find('.') == std::string::npos);
     case CharClass::Digit:
-      return anyText || signedNumber || kind == Unsigned;
+      return anyText || signedNumber || kind == FieldKind::Unsigned;
     case CharClass::Letter:
-      return anyText || kind == Letters;
+      return anyText || kind == FieldKind::Letters;
     case CharClass::YesNo:
-      return anyText || kind == YesNo || kind == Letters;
+      return anyText || kind == FieldKind::YesNo || kind == FieldKind::Letters;
   }
   return false;
 }
@@ -87,8 +89,9 @@ void ShowMode(FieldInput& input, bool insert) {
   }
 }
 
-EditState SetUpField(const FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, TextAttr attr,
-                     std::uint8_t kind, const std::string& value) {
+EditState SetUpField(const FieldInput& input, ScreenPlace place, std::uint8_t width, TextAttr attr, FieldKind kind,
+                     const std::string& value) {
+  std::uint8_t column = place.Column;
   EditState field;
   field.Width = width;
   field.Attr = attr;
@@ -96,15 +99,15 @@ EditState SetUpField(const FieldInput& input, std::uint8_t column, std::uint8_t 
   if (column < 1 || column > kScreenColumns) column = 1;
   if (column + width - 1 > kScreenColumns) column = static_cast<std::uint8_t>(kScreenColumns + 1 - width);
   field.Column = column;
-  field.Row = row >= 1 && row <= input.Out->ScreenRows ? row : 1;
+  field.Row = place.Row >= 1 && place.Row <= input.Out->ScreenRows ? place.Row : 1;
   if (input.Settings.CursorAtStart) {
     field.Cursor = 1;
   } else {
     field.Cursor = field.Text.size() < width ? static_cast<std::uint8_t>(field.Text.size() + 1) : width;
   }
   field.Insert = input.Settings.InsertByDefault;
-  field.Hidden = kind == Hidden;
-  field.Kind = field.Hidden ? static_cast<std::uint8_t>(Text) : kind;
+  field.Hidden = kind == FieldKind::Hidden;
+  field.Kind = field.Hidden ? FieldKind::Text : kind;
   return field;
 }
 
@@ -137,7 +140,7 @@ void TypeCharacter(FieldInput& input, EditState& field, KeyCode key, CharClass c
     if (field.Cursor < field.Width) ++field.Cursor;
   }
   DrawField(input, field);
-  if (field.Kind == YesNo) Finish(field, value, true);
+  if (field.Kind == FieldKind::YesNo) Finish(field, value, true);
 }
 
 void HandleKey(FieldInput& input, EditState& field, KeyCode key, std::string& value) {
@@ -180,7 +183,7 @@ void HandleKey(FieldInput& input, EditState& field, KeyCode key, std::string& va
       PlaceCursor(input, field);
       return;
     case KeyIns:
-      if (field.Kind != YesNo) {
+      if (field.Kind != FieldKind::YesNo) {
         field.Insert = !field.Insert;
         ShowMode(input, field.Insert);
       }
@@ -210,7 +213,7 @@ void HandleKey(FieldInput& input, EditState& field, KeyCode key, std::string& va
 // The value as the field shows it once left: right-aligned for number kinds when
 // asked for, otherwise as while editing (an over-long value is written whole).
 void DrawFinalValue(FieldInput& input, const EditState& field, const std::string& value) {
-  if (input.Settings.RightAlignNumbers && field.Kind >= Signed && value.size() <= field.Width) {
+  if (input.Settings.RightAlignNumbers && field.Kind >= FieldKind::Signed && value.size() <= field.Width) {
     PutString(*input.Out, field.Column, field.Row, field.Attr,
               AlignRight(value, field.Width, static_cast<char>(input.Settings.PadChar)));
     return;
@@ -232,10 +235,10 @@ void ErrorBeep(FieldInput& input) {
   if (input.Settings.BeepEnabled) input.Out->Out->Beep();
 }
 
-void EditField(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::uint8_t foreground,
-               std::uint8_t background, std::uint8_t kind, std::string& value) {
-  width = std::clamp<std::uint8_t>(width, 1, kScreenColumns);
-  EditState field = SetUpField(input, column, row, width, MakeAttr(foreground, background), kind, value);
+void EditField(FieldInput& input, FieldSpot spot, ColourPair colours, FieldKind kind, std::string& value) {
+  const std::uint8_t width = std::clamp<std::uint8_t>(spot.Width, 1, kScreenColumns);
+  EditState field =
+      SetUpField(input, spot.Place, width, MakeAttr(colours.Foreground, colours.Background), kind, value);
   input.LeftEmpty = false;
   CursorState saved;
   GetCursor(*input.Out, saved.Column, saved.Row, saved.StartLine, saved.EndLine);
@@ -245,7 +248,7 @@ void EditField(FieldInput& input, std::uint8_t column, std::uint8_t row, std::ui
   KeyCode key = 0;
   while (!field.Done) {
     key = GetKey(*input.Keys);
-    if (field.Kind == UpperText || field.Kind == YesNo) key = UpperKey(key);
+    if (field.Kind == FieldKind::UpperText || field.Kind == FieldKind::YesNo) key = UpperKey(key);
     if (input.Settings.ExitKeys.test(key)) {
       Finish(field, value, key != KeyEsc);
     } else {

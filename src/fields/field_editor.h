@@ -13,7 +13,8 @@
 
 namespace korvalt {
 
-enum FieldKind : std::uint8_t {
+// What a field accepts (and how it shows): the numbers are the kinds' own codes.
+enum class FieldKind : std::uint8_t {
   Text = 1,
   UpperText = 2,
   YesNo = 3,
@@ -22,6 +23,18 @@ enum FieldKind : std::uint8_t {
   Decimal = 7,
   Unsigned = 8,
   Hidden = 11,
+};
+
+// Where a field, a prompt or a message starts: a 1-based cell of the screen.
+struct ScreenPlace {
+  std::uint8_t Column = 1;
+  std::uint8_t Row = 1;
+};
+
+// Where a field stands and how many cells it takes.
+struct FieldSpot {
+  ScreenPlace Place;
+  std::uint8_t Width = 1;
 };
 
 struct ColourPair {
@@ -60,9 +73,8 @@ struct FieldInput {
 void InitFieldSettings(FieldInput& input);
 // A short tone (the terminal bell) when BeepEnabled.
 void ErrorBeep(FieldInput& input);
-// Edits value in a field of width cells at (column, row). value changes only when
-// the field is left with an exit key other than Esc.
-void EditField(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width,
-               std::uint8_t foreground, std::uint8_t background, std::uint8_t kind, std::string& value);
+// Edits value in the field at spot. value changes only when the field is left
+// with an exit key other than Esc.
+void EditField(FieldInput& input, FieldSpot spot, ColourPair colours, FieldKind kind, std::string& value);
 
 }  // namespace korvalt

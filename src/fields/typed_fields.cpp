@@ -4,6 +4,8 @@
 #include <limits>
 #include <optional>
 
+#include "fields/popup_message.h"
+#include "text/numbers.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -45,45 +47,37 @@ std::uint8_t FittedRow(const FieldInput& input, std::uint8_t row, bool framed) {
 
 // "+" or "-" and decimal digits, as a 32-bit signed number; nothing else converts.
 std::optional<std::int32_t> ConvertNumber(std::string_view text) {
-  bool negative = false;
-  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text.empty()) return std::nullopt;
-  std::int64_t magnitude = 0;
-  const std::int64_t limit = negative ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    magnitude = magnitude * 10 + (c - '0');
-    if (magnitude > limit) return std::nullopt;
-  }
-  return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+  std::optional<ParsedNumber> parsed = ParseNumber(text, false);
+  if (!parsed || parsed->TooLarge) return std::nullopt;
+  const std::int64_t limit = parsed->Minus ? std::int64_t{1} << 31 : (std::int64_t{1} << 31) - 1;
+  if (parsed->Magnitude > static_cast<std::uint64_t>(limit)) return std::nullopt;
+  const auto magnitude = static_cast<std::int64_t>(parsed->Magnitude);
+  return static_cast<std::int32_t>(parsed->Minus ? -magnitude : magnitude);
 }
 
 void ShowMessage(FieldInput& input, std::uint8_t row, std::string_view text, KeyCode& key) {
   ErrorBeep(input);
   const ColourPair colours = input.Settings.MessageColours;
-  PopupMessage(*input.Out, *input.Keys, 1, row, colours.Foreground, colours.Background,
-               AlignCentre(text, ScreenColumns, ' '), key);
+  key = PopupMessage(input, {1, row}, colours, AlignCentre(text, ScreenColumns, ' '));
 }
 
 // The edit-check loop shared by both number fields. Value is the 16-bit type;
 // kind the field kind (digits only, or digits and a leading sign).
 template <typename Value>
-void ReadNumber(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
-                std::uint8_t frame, Value& value, Value low, Value high, std::uint8_t kind) {
+void ReadNumber(FieldInput& input, const PromptedField& layout, Value& value, NumberBounds<Value> bounds,
+                FieldKind kind) {
+  Value low = bounds.Low;
+  Value high = bounds.High;
   if (high == 0) high = std::numeric_limits<Value>::max();
   if (low >= high) low = std::numeric_limits<Value>::min();
   if (value < low || value > high) value = low;
 
   std::string text = value == 0 && input.Settings.BlankZero ? std::string() : NumberToText(value);
-  DrawPrompt(input, column, row, frame, prompt, width);
-  const std::uint8_t messageRow = MessageRowFor(input, row);
-  const ColourPair colours = input.Settings.FieldColours;
+  const FieldSpot spot{DrawPrompt(input, layout), layout.Width};
+  const std::uint8_t messageRow = MessageRowFor(input, spot.Place.Row);
 
   for (;;) {
-    EditField(input, column, row, width, colours.Foreground, colours.Background, kind, text);
+    EditField(input, spot, input.Settings.FieldColours, kind, text);
     const bool escaped = input.LastExitKey == KeyEsc && input.Settings.EscapeEndsField;
     if (escaped || (text.empty() && input.Settings.EmptyEndsNumber)) {
       if (text.empty()) input.LeftEmpty = true;
@@ -105,9 +99,12 @@ void ReadNumber(FieldInput& input, std::uint8_t column, std::uint8_t row, std::u
 
 }  // namespace
 
-void DrawPrompt(FieldInput& input, std::uint8_t& column, std::uint8_t& row, std::uint8_t frame, std::string_view prompt,
-                std::uint8_t width) {
-  prompt = prompt.substr(0, kMaxText);
+ScreenPlace DrawPrompt(FieldInput& input, const PromptedField& field) {
+  std::uint8_t column = field.Place.Column;
+  std::uint8_t row = field.Place.Row;
+  std::uint8_t frame = field.Frame;
+  const std::uint8_t width = field.Width;
+  std::string_view prompt = field.Prompt.substr(0, kMaxText);
   // A frame cannot hold a field as wide as the screen.
   if (width + 2 > ScreenColumns) frame = 0;
   const bool framed = frame > 0;
@@ -144,11 +141,8 @@ void DrawPrompt(FieldInput& input, std::uint8_t& column, std::uint8_t& row, std:
         break;
     }
   }
-  if (placement == Placement::Beside) {
-    column = static_cast<std::uint8_t>(column + length + (framed ? 1 : 0));
-  } else {
-    column = static_cast<std::uint8_t>(column + 1);
-  }
+  if (placement == Placement::Beside) return {static_cast<std::uint8_t>(column + length + (framed ? 1 : 0)), row};
+  return {static_cast<std::uint8_t>(column + 1), row};
 }
 
 std::uint8_t MessageRowFor(const FieldInput& input, std::uint8_t row) {
@@ -172,34 +166,28 @@ void ShowRangeError(FieldInput& input, std::uint8_t row, std::string_view lowTex
 namespace {
 
 // Both text fields: the prompt, then the field of the given kind.
-void ReadTextOfKind(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width,
-                    std::string_view prompt, std::uint8_t frame, std::uint8_t kind, std::string& value) {
-  DrawPrompt(input, column, row, frame, prompt, width);
-  const ColourPair colours = input.Settings.FieldColours;
-  EditField(input, column, row, width, colours.Foreground, colours.Background, kind, value);
+void ReadTextOfKind(FieldInput& input, const PromptedField& field, FieldKind kind, std::string& value) {
+  EditField(input, {DrawPrompt(input, field), field.Width}, input.Settings.FieldColours, kind, value);
 }
 
 }  // namespace
 
-void ReadText(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
-              std::uint8_t frame, std::string& value) {
-  ReadTextOfKind(input, column, row, width, prompt, frame, Text, value);
+void ReadText(FieldInput& input, const PromptedField& field, std::string& value) {
+  ReadTextOfKind(input, field, FieldKind::Text, value);
 }
 
-void ReadUpperText(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width,
-                   std::string_view prompt, std::uint8_t frame, std::string& value) {
+void ReadUpperText(FieldInput& input, const PromptedField& field, std::string& value) {
   value = UpperCased(value).substr(0, kMaxText);
-  ReadTextOfKind(input, column, row, width, prompt, frame, UpperText, value);
+  ReadTextOfKind(input, field, FieldKind::UpperText, value);
 }
 
-void ReadUnsigned(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
-                  std::uint8_t frame, std::uint16_t& value, std::uint16_t low, std::uint16_t high) {
-  ReadNumber<std::uint16_t>(input, column, row, width, prompt, frame, value, low, high, Unsigned);
+void ReadUnsigned(FieldInput& input, const PromptedField& field, std::uint16_t& value,
+                  NumberBounds<std::uint16_t> bounds) {
+  ReadNumber(input, field, value, bounds, FieldKind::Unsigned);
 }
 
-void ReadSigned(FieldInput& input, std::uint8_t column, std::uint8_t row, std::uint8_t width, std::string_view prompt,
-                std::uint8_t frame, std::int16_t& value, std::int16_t low, std::int16_t high) {
-  ReadNumber<std::int16_t>(input, column, row, width, prompt, frame, value, low, high, Signed);
+void ReadSigned(FieldInput& input, const PromptedField& field, std::int16_t& value, NumberBounds<std::int16_t> bounds) {
+  ReadNumber(input, field, value, bounds, FieldKind::Signed);
 }
 
 }  // namespace korvalt

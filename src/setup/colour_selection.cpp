@@ -50,8 +50,8 @@ void ShowInSlotColour(Screen& screen, const Settings& settings, std::uint8_t col
 void AskOwnColours(Settings& settings, FieldInput& input, Clock& clock) {
   DrawRandomColours(settings, clock);
   for (std::uint8_t slot = 0; slot < SlotCount; ++slot) {
-    ReadSigned(input, kPromptColumn, static_cast<std::uint8_t>(kFirstSlotRow + slot), 1, kSlotPrompts[slot], 0,
-               settings.Colours[slot], 1, 8);
+    const ScreenPlace place{kPromptColumn, static_cast<std::uint8_t>(kFirstSlotRow + slot)};
+    ReadSigned(input, {place, 1, kSlotPrompts[slot]}, settings.Colours[slot], {1, 8});
     DrawColourPreview(settings, *input.Out);
   }
   ClearScreen(*input.Out);
@@ -79,7 +79,7 @@ void DrawColourPreview(const Settings& settings, Screen& screen) {
 
 void AskColours(Settings& settings, FieldInput& input, Clock& clock) {
   std::string answer = "Y";
-  ReadUpperText(input, kPromptColumn, 10, 1, "Do you want random colors in BULL (Y/n) : ", 0, answer);
+  ReadUpperText(input, {{kPromptColumn, 10}, 1, "Do you want random colors in BULL (Y/n) : "}, answer);
   ClearScreen(*input.Out);
   settings.RandomAnswer.Assign(answer);
   if (settings.RandomAnswer.View() == "N") {

@@ -2,9 +2,9 @@
 // choice of each of the thirteen slots against a live preview of a bulletin.
 #pragma once
 
-#include "bulletins/settings.h"
+#include "config/settings.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
+#include "host/clock.h"
 
 namespace korvalt {
 

@@ -13,6 +13,7 @@ namespace {
 
 constexpr std::uint8_t kColumn = 5;
 constexpr std::uint8_t kFieldRow = 10;
+constexpr ScreenPlace kFieldPlace{kColumn, kFieldRow};
 constexpr std::uint8_t kNameWidth = 20;
 constexpr std::uint8_t kPathWidth = 20;
 // Red on cyan with bit 7 set: attribute 180, blinking on a terminal.
@@ -26,32 +27,45 @@ std::string ActivityLogName(std::uint16_t node) { return "ACTIVITY.00" + NumberT
 
 void AskBbsName(Settings& settings, FieldInput& input) {
   std::string entry;
-  ReadText(input, kColumn, kFieldRow, kNameWidth, "Name of your BBS : ", 0, entry);
+  ReadText(input, {kFieldPlace, kNameWidth, "Name of your BBS : "}, entry);
   settings.BbsName.Assign(entry);
   ClearScreen(*input.Out);
 }
 
 void AskNodeCount(Settings& settings, FieldInput& input) {
-  ReadUnsigned(input, kColumn, kFieldRow, 1, "Number of nodes : ", 0, settings.NodeCount, 1, 3);
+  ReadUnsigned(input, {kFieldPlace, 1, "Number of nodes : "}, settings.NodeCount, {1, 3});
   ClearScreen(*input.Out);
 }
 
+// Where a log that was not found was looked for, for a line on standard error:
+// the directory of the entry, then the current directory.
+std::string NotFoundText(FileSystem& files, const std::string& logName, const std::string& searchDirectory) {
+  const std::string entered = files.FullPath(searchDirectory + "\\");
+  const std::string current = files.FullPath("");
+  std::string text = logName + " not found in " + entered;
+  if (current != entered) text += " nor in the current directory " + current;
+  return text;
+}
+
 // The activity log screen of one node. False when the log cannot be found: the
-// error line is then on the screen and setup must end without saving.
-bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node) {
+// error line is then on the screen, notFound says where the log was looked for,
+// and setup must end without saving.
+bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node,
+                    std::string& notFound) {
   Screen& screen = *input.Out;
   const std::string logName = ActivityLogName(node);
   const std::string example = DriveLetter(files.FullPath("KORVALT.EXE")) + ":\\" + logName;
   PutChars(screen, kColumn, 8, "Write the COMPLETE path ie " + example);
 
   std::string entry = example;
-  ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to " + logName + " : ", 0, entry);
+  ReadUpperText(input, {kFieldPlace, kPathWidth, "Path to " + logName + " : "}, entry);
   const std::string searchDirectory = (DriveLetter(entry) + ":" + DirWithoutDrive(entry)).substr(0, kMaxSearchText);
   const bool found = !files.FindFile(logName, searchDirectory).empty();
   ClearScreen(screen);
 
   if (!found) {
     ShowText(screen, kColumn, kFieldRow, kErrorForeground, kErrorBackground, " ERROR !!!  Path " + entry + " NOT found        ");
+    notFound = NotFoundText(files, logName, searchDirectory);
     return false;
   }
   if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kMaxEntry);
@@ -63,8 +77,7 @@ void AskBulletinPath(Settings& settings, FieldInput& input, FileSystem& files, s
   Screen& screen = *input.Out;
   PutChars(screen, kColumn, 7, "Do NOT include the extension ie C:\\WC1\\BULLS\\BULL4 ");
   std::string entry = files.FullPath(files.FindFile("*.BBS", files.EnvValue("/")));
-  ReadUpperText(input, kColumn, kFieldRow, kPathWidth, "Path to node " + NumberToText(node) + "'s bulletin : ", 0,
-                entry);
+  ReadUpperText(input, {kFieldPlace, kPathWidth, "Path to node " + NumberToText(node) + "'s bulletin : "}, entry);
   entry = entry.substr(0, entry.find('.'));
   ClearScreen(screen);
   settings.Nodes[node - 1].BulletinBasePath.Assign(entry);
@@ -72,20 +85,23 @@ void AskBulletinPath(Settings& settings, FieldInput& input, FileSystem& files, s
 
 }  // namespace
 
-void RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock) {
+SetupResult RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock) {
   settings = Settings{};
+  SetupResult result;
   ClearScreen(*input.Out);
   AskBbsName(settings, input);
   AskNodeCount(settings, input);
   AskColours(settings, input, clock);
   for (std::uint16_t node = 1; node <= settings.NodeCount; ++node) {
-    if (!AskActivityLog(settings, input, files, node)) {
+    if (!AskActivityLog(settings, input, files, node, result.NotFound)) {
       settings = Settings{};
-      return;
+      return result;
     }
     AskBulletinPath(settings, input, files, node);
   }
   SaveSettings(settings, files);
+  result.Saved = true;
+  return result;
 }
 
 }  // namespace korvalt

@@ -2,13 +2,21 @@
 // KORVALT.CFG; an activity log that cannot be found ends it without saving.
 #pragma once
 
-#include "bulletins/settings.h"
+#include <string>
+
+#include "config/settings.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "host/clock.h"
+#include "host/files.h"
 
 namespace korvalt {
 
-void RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock);
+// How setup ended: saved, or stopped on an activity log it could not find.
+struct SetupResult {
+  bool Saved = false;
+  std::string NotFound;  // when stopped: which log was looked for where, for standard error
+};
+
+SetupResult RunSetup(Settings& settings, FieldInput& input, FileSystem& files, Clock& clock);
 
 }  // namespace korvalt

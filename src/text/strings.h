@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalt {
 
@@ -57,5 +58,8 @@ inline char UpperLetter(char c) { return (c >= 'a' && c <= 'z') ? static_cast<ch
 std::string NumberToText(std::int32_t value);
 // count copies of c; empty for 0, a single character for a count above 80.
 std::string RepeatChar(std::uint8_t count, char c);
+// The parts of a list such as "C:\\A;D:\\B" between the separators, empty ones
+// included; a separator at the very end starts no part.
+std::vector<std::string_view> SplitList(std::string_view text, char separator);
 
 }  // namespace korvalt

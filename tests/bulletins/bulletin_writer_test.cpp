@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "memory_files.h"
+#include "support/memory_files.h"
 
 namespace korvalt {
 namespace {

@@ -253,6 +253,24 @@ TEST(LogScanner, ScheduleEventRenamesAndClearsTheCall) {
   EXPECT_EQ("1 0 1 1 0 0 T0/0 0/0", scan.Totals());
 }
 
+// After a sign-off of any kind the next call starts afresh: no new-user mark, no
+// counts of the call before.
+TEST(LogScanner, EverySignOffResetsTheCallForTheNext) {
+  const std::pair<std::string_view, std::string_view> signOffs[] = {
+      {"10:09 Signed off NORMALLY", "Norm"}, {"10:09 DROPPING CARRIER", "DROP"},
+      {"10:09 EXCEEDED their Time", "Exed"}, {"10:09 Logged off for NO ACTIVITY.", "Auto"}};
+  for (const auto& [signOff, code] : signOffs) {
+    SCOPED_TRACE(signOff);
+    Scan scan;
+    scan.Lines({kSeparator, "10:00 FIRST [1] - NEW at 2400 baud on Tue 03-14-95", "10:01 New user",
+                "10:02 DOOR #1", "10:03 A.ZIP downloaded", "10:04 B.ZIP UPLOADED", "10:05 1 line message left",
+                signOff, kSeparator, kLogin, kSignOff});
+    EXPECT_EQ((std::vector<std::string>{"FIRST|*| NEW|2400|10:00|10:09|1 1 1 1|" + std::string(code),
+                                        "JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|0 0 0 0|Norm"}),
+              scan.Rows());
+  }
+}
+
 TEST(LogScanner, CallWithoutSignOffCarriesItsCountsIntoTheNextCall) {
   Scan scan;
   scan.Lines({kSeparator, "10:00 FIRST [1] - NEW user at 2400 baud on Tue 03-14-95", "10:01 New user", "10:02 DOOR #1",
@@ -293,6 +311,45 @@ TEST(LogScanner, CountersWrap) {
   EXPECT_EQ(-32768, scan.recorder.Rows[0].Doors);
   EXPECT_EQ(32768, scan.scanner.Totals.Doors);
   EXPECT_EQ(0, scan.scanner.Totals.Uploads);
+}
+
+// Each narrow counter of the row and the totals wraps at its own width: the Tomcat
+// totals at 256, the others at 65536, and the row's signed counts past 32767.
+TEST(LogScanner, EveryNarrowCounterWrapsAtItsWidth) {
+  struct Case {
+    std::string_view Event;
+    int Times;
+    std::string Row;
+    std::string Totals;
+  };
+  const int wide = 65536 + 32768;  // wraps the totals once and the row's sign
+  const Case cases[] = {
+      {"Tomcat upload successful", 257, "0 0 0 0", "1 0 0 0 0 0 T1/0 0/0"},
+      {"Tomcat upload UNSUCCESSFUL", 257, "0 0 0 0", "1 0 0 0 0 0 T0/1 0/0"},
+      {"Tomcat download successful", 257, "0 0 0 0", "1 0 0 0 0 0 T0/0 1/0"},
+      {"Tomcat download UNSUCCESSFUL", 257, "0 0 0 0", "1 0 0 0 0 0 T0/0 0/1"},
+      {"Paged sysop", 65537, "0 0 0 0", "1 0 0 0 1 0 T0/0 0/0"},
+      {"X.ZIP UPLOADED", wide, "-32768 0 0 0", "1 32768 0 0 0 0 T0/0 0/0"},
+      {"X.ZIP downloaded", wide, "0 -32768 0 0", "1 0 32768 0 0 0 T0/0 0/0"},
+      {"1 line message left", wide, "0 0 -32768 0", "1 0 0 32768 0 0 T0/0 0/0"},
+      {"DOOR #1", wide, "0 0 0 -32768", "1 0 0 0 0 32768 T0/0 0/0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Event);
+    Scan scan;
+    scan.Lines({kSeparator, kLogin});
+    for (int i = 0; i < c.Times; ++i) scan.Lines({c.Event});
+    scan.Lines({kSignOff});
+    ASSERT_EQ(1u, scan.Rows().size());
+    EXPECT_EQ("JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|" + c.Row + "|Norm", scan.Rows()[0]);
+    EXPECT_EQ(c.Totals, scan.Totals());
+  }
+}
+
+TEST(LogScanner, LoginsWrapAt65536) {
+  Scan scan;
+  for (int i = 0; i < 65537; ++i) scan.Lines({kSeparator, kLogin, kSignOff});
+  EXPECT_EQ("1 0 0 0 0 0 T0/0 0/0", scan.Totals());
 }
 
 }  // namespace

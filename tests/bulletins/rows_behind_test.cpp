@@ -4,8 +4,9 @@
 
 #include <string>
 
-#include "memory_files.h"
-#include "platform/host_error.h"
+#include "host/host_error.h"
+#include "support/memory_files.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -37,44 +38,61 @@ struct Rig {
   Rig() { BuildAnsiColourTable(Ansi); }
 };
 
+// With a thread for the rows, and with the host refusing it.
+constexpr unsigned kGranted = UINT_MAX;
+constexpr unsigned kRefused = 1;
+
 TEST(RowsBehind, WritesEveryRowInOrderAsWrittenAtOnce) {
   Rig rig;
-  MemoryFileSystem behind;
   MemoryFileSystem atOnce;
-  for (MemoryFileSystem* files : {&behind, &atOnce}) {
-    TextWriter plain(files->Create("B.BBS", false));
-    TextWriter colour(files->Create("B.SCR", false));
+  {
+    TextWriter plain(atOnce.Create("B.BBS", false));
+    TextWriter colour(atOnce.Create("B.SCR", false));
     BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
-    if (files == &behind) {
-      RowsBehind rows(writer);
+    for (int i = 0; i < 5003; ++i) WriteCallerRow(writer, Call(i));
+    plain.Close();
+    colour.Close();
+  }
+  for (unsigned refuseFrom : {kGranted, kRefused}) {
+    SCOPED_TRACE(refuseFrom == kGranted ? "written behind" : "no thread");
+    MemoryFileSystem behind;
+    TestThreads threads(refuseFrom);
+    TextWriter plain(behind.Create("B.BBS", false));
+    TextWriter colour(behind.Create("B.SCR", false));
+    BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
+    {
+      RowsBehind rows(writer, threads);
       for (int i = 0; i < 5000; ++i) rows.Push(Call(i));
       rows.Drain();
       for (int i = 5000; i < 5003; ++i) rows.Push(Call(i));  // a second run after Drain
       rows.Drain();
-    } else {
-      for (int i = 0; i < 5003; ++i) WriteCallerRow(writer, Call(i));
     }
     plain.Close();
     colour.Close();
+    EXPECT_EQ(refuseFrom == kGranted ? 1u : 0u, threads.Started);
+    EXPECT_EQ(5003u * 76u, behind.Files["B.BBS"].size());
+    EXPECT_TRUE(atOnce.Files["B.BBS"] == behind.Files["B.BBS"]);
+    EXPECT_TRUE(atOnce.Files["B.SCR"] == behind.Files["B.SCR"]);
   }
-  EXPECT_EQ(5003u * 76u, behind.Files["B.BBS"].size());
-  EXPECT_TRUE(atOnce.Files["B.BBS"] == behind.Files["B.BBS"]);
-  EXPECT_TRUE(atOnce.Files["B.SCR"] == behind.Files["B.SCR"]);
 }
 
 TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
   Rig rig;
-  TextWriter plain(std::make_unique<FillingFile>(1 << 20));
-  TextWriter colour(std::make_unique<FillingFile>(1 << 20));
-  BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
-  RowsBehind rows(writer);
-  try {
-    for (int i = 0; i < 100000; ++i) rows.Push(Call(i));
-    rows.Drain();
-    FAIL() << "the write error was lost";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(DosError::WriteFault, error.Code());
-    EXPECT_EQ("FULL.BBS", error.Location());
+  for (unsigned refuseFrom : {kGranted, kRefused}) {
+    SCOPED_TRACE(refuseFrom == kGranted ? "written behind" : "no thread");
+    TestThreads threads(refuseFrom);
+    TextWriter plain(std::make_unique<FillingFile>(1 << 20));
+    TextWriter colour(std::make_unique<FillingFile>(1 << 20));
+    BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
+    RowsBehind rows(writer, threads);
+    try {
+      for (int i = 0; i < 100000; ++i) rows.Push(Call(i));
+      rows.Drain();
+      ADD_FAILURE() << "the write error was lost";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(DosError::WriteFault, error.Code());
+      EXPECT_EQ("FULL.BBS", error.Location());
+    }
   }
 }
 
@@ -84,8 +102,9 @@ TEST(RowsBehind, StoppingWithoutDrainLeavesNothingRunning) {
   TextWriter plain(files.Create("B.BBS", false));
   TextWriter colour(files.Create("B.SCR", false));
   BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
+  TestThreads threads;
   for (int run = 0; run < 10; ++run) {
-    RowsBehind rows(writer);
+    RowsBehind rows(writer, threads);
     for (int i = 0; i < run * 700; ++i) rows.Push(Call(i));
   }
 }

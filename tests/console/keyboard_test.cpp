@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/host_error.h"
-#include "platform/scripted_keys.h"
-#include "platform/scripted_mouse.h"
+#include "host/host_error.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_keys.h"
+#include "support/scripted_mouse.h"
 
 namespace korvalt {
 namespace {
@@ -73,12 +74,12 @@ TEST_F(KeyboardTest, NamedKeysAndCharactersComeBackAsTheirCodes) {
     std::string_view Script;
     KeyCode Expected;
   };
+  // The codes as the key reader's mapping lists them, written apart from the key table.
   const Case cases[] = {
-      {Keys::Left, KeyLeft},     {Keys::Right, KeyRight}, {Keys::Home, KeyHome},     {Keys::End, KeyEnd},
-      {Keys::Ins, KeyIns},       {Keys::Del, KeyDel},     {Keys::Up, KeyUp},         {Keys::Down, KeyDown},
-      {Keys::PgUp, KeyPgUp},     {Keys::PgDn, KeyPgDn},   {Keys::F1, KeyF1},         {Keys::F10, KeyF10},
-      {Keys::ShiftTab, KeyShiftTab}, {Keys::AltD, KeyAltD}, {Keys::Enter, KeyEnter}, {Keys::Esc, KeyEsc},
-      {Keys::Backspace, KeyBackspace}, {Keys::Tab, KeyTab}, {"\x82", 130},           {"A", 'A'},
+      {Keys::Left, 203},      {Keys::Right, 205},   {Keys::Home, 199},  {Keys::End, 207},     {Keys::Ins, 210},
+      {Keys::Del, 211},       {Keys::Up, 200},      {Keys::Down, 208},  {Keys::PgUp, 201},    {Keys::PgDn, 209},
+      {Keys::F1, 187},        {Keys::F10, 196},     {Keys::ShiftTab, 143}, {Keys::AltD, 160}, {Keys::Enter, 13},
+      {Keys::Esc, 27},        {Keys::Backspace, 8}, {Keys::Tab, 9},     {"\x82", 130},        {"A", 'A'},
       {std::string_view("\0\x80", 2), 134},  // Alt-9
       {std::string_view("\0\x86", 2), 140},  // F12
       {std::string_view("\0\x89", 2), 143},  // Ctrl-F11, as Shift-Tab
@@ -91,6 +92,10 @@ TEST_F(KeyboardTest, NamedKeysAndCharactersComeBackAsTheirCodes) {
     InitKeyboard(reader);
     EXPECT_EQ(c.Expected, GetKey(reader)) << "script byte " << int(static_cast<std::uint8_t>(c.Script.back()));
   }
+  const KeyCode named[] = {KeyLeft, KeyRight, KeyHome, KeyEnd, KeyIns, KeyDel,      KeyUp,
+                           KeyDown, KeyPgUp,  KeyPgDn, KeyF1,  KeyF10, KeyShiftTab, KeyAltD};
+  const KeyCode expected[] = {203, 205, 199, 207, 210, 211, 200, 208, 201, 209, 187, 196, 143, 160};
+  for (std::size_t i = 0; i < std::size(named); ++i) EXPECT_EQ(expected[i], named[i]) << "named key " << i;
 }
 
 TEST_F(KeyboardTest, DroppedKeysAreSwallowedAndTheNextKeyReturned) {

@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/scripted_keys.h"
 #include "support/cells.h"
 #include "support/fake_display.h"
 
@@ -275,36 +274,6 @@ TEST_F(ScreenTest, CursorShapesFollowTheDisplayAndReadBackMasked) {
   GetCursor(S(), column, row, start, end);
   EXPECT_EQ(6, start);
   EXPECT_EQ(7, end);
-}
-
-TEST_F(ScreenTest, PopupShowsItsTextUntilAKeyAndRestoresTheCells) {
-  ScriptedKeySource keys(Keys::Left);
-  KeyReader reader;
-  reader.Keys = &keys;
-  InitKeyboard(reader);
-  std::string shownWhileWaiting;
-  reader.IdleHook = [&] { shownWhileWaiting = Row(25, 1, 80); };
-  auto before = Cells();
-  std::string message = "Press a key" + std::string(80, '!');
-  KeyCode key = 0;
-  PopupMessage(S(), reader, 1, 25, 15, 4, message, key);
-  EXPECT_EQ(KeyLeft, key);
-  EXPECT_EQ(message.substr(0, 80), shownWhileWaiting);
-  EXPECT_TRUE(before == Cells());
-}
-
-TEST_F(ScreenTest, PopupWithEmptyTextOnlyWaitsForAKey) {
-  ScriptedKeySource keys("q");
-  KeyReader reader;
-  reader.Keys = &keys;
-  InitKeyboard(reader);
-  auto before = Cells();
-  KeyCode key = 0;
-  PopupMessage(S(), reader, 10, 10, 15, 4, "", key);
-  EXPECT_EQ('q', key);
-  EXPECT_EQ(0u, keys.Remaining());
-  EXPECT_TRUE(before == Cells());
-  EXPECT_EQ(0, display_.Changes);
 }
 
 TEST_F(ScreenTest, ClearScreenBlanksTheVisibleCellsAndHomesTheCursor) {

@@ -1,8 +1,17 @@
 // Bulletin runs of the real binary in a scratch directory.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "e2e/e2e_support.h"
 
@@ -31,6 +40,30 @@ const std::string kHead =
 const std::string kJohnRow = "JOHN SMITH..........  DALLAS, TX     9600 14:02 14:12  0  1    1    1 Norm\r\n";
 const std::string kAnneRow = "ANNE LEE............  RENO, NV       2400 09:30 09:40  1  0    0    0 DROP\r\n";
 
+// The same in the colour file, with the colours of Config's scheme.
+const std::string E = "\x1B";
+const std::string kColourHead = E + "[1;34;40m" + std::string(79, '\xC4') + "\r\n" + E +
+                                "[1;36;40mName                  From           Bps  On    Off   UL Dl Mess Door LogOff\r\n" +
+                                E + "[1;34;40m" + std::string(79, '\xCD') + "\r\n";
+const std::string kJohnColourRow = E + "[1;32;40mJOHN SMITH.......... " + E + "[1;35;40m DALLAS, TX    " + E +
+                                   "[1;33;40m 9600" + E + "[1;37;40m 14:02 14:12" + E + "[1;34;40m  0" + E +
+                                   "[1;32;40m  1" + E + "[1;36;40m    1" + E + "[1;31;40m    1" + E +
+                                   "[1;35;40m Norm\r\n";
+const std::string kAnneColourRow = E + "[1;32;40mANNE LEE............ " + E + "[1;35;40m RENO, NV      " + E +
+                                   "[1;33;40m 2400" + E + "[1;37;40m 09:30 09:40" + E + "[1;34;40m  1" + E +
+                                   "[1;32;40m  0" + E + "[1;36;40m    0" + E + "[1;31;40m    0" + E +
+                                   "[1;35;40m DROP\r\n";
+const std::string kColourTotalsStart = E + "[1;34;40m" + std::string(79, '\xC4') + "\r\n" + E + "[1;33;40m";
+
+// The four totals lines after "Stats for Node : 1", in both files alike.
+std::string TotalsLines(int logins, int uploads, int downloads, int messages, int doors) {
+  auto n = [](int value) { return std::string(value < 10 ? "   " : "  ") + std::to_string(value); };
+  return "Logins    :" + n(logins) + "  TomCat UL - OK :   0  Sysop paged    :   0\r\n" +
+         "Uploads   :" + n(uploads) + "  TomCat UL - BAD:   0  DOORS entered  :" + n(doors) + "\r\n" +
+         "Downloads :" + n(downloads) + "  TomCat DL - OK :   0\r\n" +
+         "Messages  :" + n(messages) + "  TomCat DL - BAD:   0\r\n";
+}
+
 std::string Config(int nodes, const std::string& answer = "N") {
   std::string cfg = "MY BBS\r\n" + std::to_string(nodes) + "\r\n";
   for (int n = 1; n <= nodes; ++n) cfg += "ACT" + std::to_string(n) + "\r\nBULL" + std::to_string(n) + "\r\n";
@@ -56,9 +89,13 @@ struct Board {
   TempTree dir;
 };
 
-void ExpectError(const RunResult& result, int code, const std::string& location) {
+// The report: the first line as scripts match it, then, when given, the line that
+// explains it in host terms.
+void ExpectError(const RunResult& result, int code, const std::string& location, const std::string& explanation = "") {
   EXPECT_EQ(code, result.ExitCode);
-  EXPECT_EQ("Runtime error " + std::to_string(code) + " at " + location + ".\n", result.Stderr);
+  std::string report = "Runtime error " + std::to_string(code) + " at " + location + ".\n";
+  if (!explanation.empty()) report += "korvalt: " + explanation + "\n";
+  EXPECT_EQ(report, result.Stderr);
   EXPECT_EQ("", result.Stdout);
 }
 
@@ -76,10 +113,10 @@ TEST(BulletinRun, DefaultRunReportsYesterdayByteForByte) {
                 "Downloads :   1  TomCat DL - OK :   0\r\n"
                 "Messages  :   1  TomCat DL - BAD:   0\r\n",
             board.Plain());
-  const std::string colourStart =
-      "\x1B[1;36;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;36;40m at 14-3-1995\r\n\x1B[1;34;40m" +
-      std::string(79, '\xC4') + "\r\n";
-  EXPECT_EQ(colourStart, board.Colour().substr(0, colourStart.size()));
+  EXPECT_EQ(E + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + E + "[1;36;40m at 14-3-1995\r\n" +
+                kColourHead + kJohnColourRow + kColourTotalsStart + "Stats for Node : 1\r\n" +
+                TotalsLines(1, 0, 1, 1, 1),
+            board.Colour());
   EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), board.dir.Names());
 }
 
@@ -87,25 +124,34 @@ TEST(BulletinRun, ModeWords) {
   struct Case {
     std::vector<std::string> Args;
     std::string TitleEnd;
+    std::string ColourTitleEnd;
     std::string Rows;
+    std::string ColourRows;
+    std::string Totals;
   };
+  const std::string yesterday = " at 14-3-1995";
+  const std::string johnTotals = TotalsLines(1, 0, 1, 1, 1);
   const Case cases[] = {
-      {{}, " at 14-3-1995", kJohnRow},
-      {{"/today"}, " - so far today", kAnneRow},
-      {{"/Today", "ignored"}, " - so far today", kAnneRow},
-      {{"/ALL"}, " Complete log", kJohnRow + kAnneRow},
-      {{"XYZ"}, " at 14-3-1995", kJohnRow},
-      {{"/SETUPNODES"}, " at 14-3-1995", kJohnRow},
+      {{}, yesterday, yesterday, kJohnRow, kJohnColourRow, johnTotals},
+      {{"/today"}, " - so far today", " - so far today", kAnneRow, kAnneColourRow, TotalsLines(1, 1, 0, 0, 0)},
+      {{"/Today", "ignored"}, " - so far today", " - so far today", kAnneRow, kAnneColourRow,
+       TotalsLines(1, 1, 0, 0, 0)},
+      {{"/ALL"}, " Complete log", " - Complete log", kJohnRow + kAnneRow, kJohnColourRow + kAnneColourRow,
+       TotalsLines(2, 1, 1, 1, 1)},
+      {{"XYZ"}, yesterday, yesterday, kJohnRow, kJohnColourRow, johnTotals},
+      {{"/SETUPNODES"}, yesterday, yesterday, kJohnRow, kJohnColourRow, johnTotals},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Args.empty() ? "(none)" : c.Args[0]);
     Board board(1);
     RunResult result = board.Run(c.Args);
     EXPECT_EQ(0, result.ExitCode) << result.Stderr;
-    std::string plain = board.Plain();
-    std::string expected = " Korvalt 3.0  Checks Activity On MY BBS" + c.TitleEnd + "\r\n" + kHead + c.Rows;
-    EXPECT_EQ(expected, plain.substr(0, expected.size()));
-    EXPECT_EQ(std::string(78, '-') + "\r\nStats", plain.substr(expected.size(), 85));
+    EXPECT_EQ(" Korvalt 3.0  Checks Activity On MY BBS" + c.TitleEnd + "\r\n" + kHead + c.Rows +
+                  std::string(78, '-') + "\r\nStats for Node : 1\r\n" + c.Totals,
+              board.Plain());
+    EXPECT_EQ(E + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + E + "[1;36;40m" + c.ColourTitleEnd +
+                  "\r\n" + kColourHead + c.ColourRows + kColourTotalsStart + "Stats for Node : 1\r\n" + c.Totals,
+              board.Colour());
   }
 }
 
@@ -132,6 +178,8 @@ TEST(BulletinRun, NoCallsLineByMode) {
     EXPECT_EQ(0, result.ExitCode) << result.Stderr;
     std::string plain = board.Plain();
     EXPECT_EQ(kHead + line, plain.substr(plain.find("\r\n") + 2));
+    std::string colour = board.Colour();
+    EXPECT_EQ(kColourHead + (line.empty() ? "" : E + "[1;33;40m" + line), colour.substr(colour.find("\r\n") + 2));
   }
 }
 
@@ -159,7 +207,7 @@ TEST(BulletinRun, OneDayLaterLeapDay) {
 TEST(BulletinRun, MissingConfigIsError2AndCreatesNothing) {
   TempTree dir;
   RunResult result = RunKorvalt(dir.Root());
-  ExpectError(result, 2, "C:\\KORVALT.CFG");
+  ExpectError(result, 2, "C:\\KORVALT.CFG", dir.Path("KORVALT.CFG: No such file or directory"));
   EXPECT_TRUE(dir.Names().empty());
 }
 
@@ -168,7 +216,7 @@ TEST(BulletinRun, MissingLogOfNodeTwoKeepsNodeOneAndTheEarlierBulletin) {
   std::filesystem::remove(board.dir.Path("ACT2"));
   board.dir.WriteFile("BULL2.BBS", "EARLIER PLAIN");
   board.dir.WriteFile("BULL2.SCR", "EARLIER COLOUR");
-  ExpectError(board.Run(), 2, "ACT2");
+  ExpectError(board.Run(), 2, "ACT2", board.dir.Path("ACT2: No such file or directory"));
   EXPECT_NE(std::string::npos, board.Plain(1).find("Messages  :   1  TomCat DL - BAD:   0\r\n"));
   EXPECT_EQ("EARLIER PLAIN", board.Plain(2));
   EXPECT_EQ("EARLIER COLOUR", board.Colour(2));
@@ -183,6 +231,18 @@ TEST(BulletinRun, BadNumberLineIsError106) {
   EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
 }
 
+// A name holding a NUL opens nothing (neither the name up to the NUL nor what a
+// ".." after it would leave) and is reported whole.
+TEST(BulletinRun, ALogPathHoldingANulIsReportedWholeAndOpensNothing) {
+  for (const std::string& logPath : {std::string("ACT1\0.OLD", 9), std::string("X\0Y\\..\\ACT1", 11)}) {
+    Board board(1);
+    std::string config = Config(1);
+    board.dir.WriteFile("KORVALT.CFG", config.replace(config.find("ACT1"), 4, logPath));
+    ExpectError(board.Run(), 3, logPath, "the name holds a NUL byte, which no host path can");
+    EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
+  }
+}
+
 TEST(BulletinRun, NodeCountZeroCreatesNothing) {
   TempTree dir;
   dir.WriteFile("KORVALT.CFG", "MY BBS\r\n0\r\nN\r\n");
@@ -195,19 +255,52 @@ TEST(BulletinRun, FileErrorsKeepTheirDosCodes) {
   {
     Board board(1);
     ASSERT_EQ(0, symlink("/dev/full", board.dir.Path("BULL1.BBS").c_str()));
-    ExpectError(board.Run(), 101, "BULL1.BBS");
+    ExpectError(board.Run(), 101, "BULL1.BBS", board.dir.Path("BULL1.BBS: No space left on device"));
   }
   {
     Board board(1);
     std::filesystem::remove(board.dir.Path("ACT1"));
     std::filesystem::create_directory(board.dir.Path("ACT1"));
-    ExpectError(board.Run(), 5, "ACT1");
+    ExpectError(board.Run(), 5, "ACT1", board.dir.Path("ACT1: Is a directory"));
     EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
   }
   {
     Board board(1);
     board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nNODIR\\BULL1\r\nN\r\n");
-    ExpectError(board.Run(), 3, "NODIR\\BULL1.BBS");
+    ExpectError(board.Run(), 3, "NODIR\\BULL1.BBS", board.dir.Path("NODIR/BULL1.BBS: No such file or directory"));
+  }
+}
+
+// What the second line of the report says where the first line alone left the
+// sysop guessing: a directory in a file's place, a drive mapped nowhere, and a
+// KORVALT.CFG whose node has an empty path (which names no file at all).
+TEST(BulletinRun, TheReportExplainsInHostTerms) {
+  struct Case {
+    std::string Name;
+    std::string Config;  // KORVALT.CFG
+    int Code;
+    std::string Location;
+    std::string Explanation;  // after "korvalt: "; "@" stands for the board's directory
+  };
+  const Case cases[] = {
+      {"a directory as bulletin", "MY BBS\r\n1\r\nACT1\r\nSUB\r\nN\r\n", 5, "SUB.BBS", "@/SUB.BBS: Is a directory"},
+      {"an unmapped drive", "MY BBS\r\n1\r\nQ:\\ACT1\r\nBULL1\r\nN\r\n", 3, "Q:\\ACT1",
+       "drive Q: is no host directory (KORVALT_DRIVES)"},
+      {"no activity log", "MY BBS\r\n1\r\n\r\nBULL1\r\nN\r\n", 2, "C:\\KORVALT.CFG",
+       "KORVALT.CFG gives node 1 no activity log"},
+      {"two lines only", "MY BBS\r\n1\r\n", 3, "C:\\KORVALT.CFG", "KORVALT.CFG gives node 1 no bulletin path"},
+      {"no bulletin path", "MY BBS\r\n2\r\nACT1\r\nBULL1\r\nACT1\r\n\r\nN\r\n", 3, "C:\\KORVALT.CFG",
+       "KORVALT.CFG gives node 2 no bulletin path"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Board board(1);
+    board.dir.WriteFile("KORVALT.CFG", c.Config);
+    board.dir.MakeDirectory("SUB.BBS");
+    std::string explanation = c.Explanation;
+    if (explanation.front() == '@') explanation = board.dir.Root() + explanation.substr(1);
+    ExpectError(board.Run(), c.Code, c.Location, explanation);
+    EXPECT_EQ(std::string::npos, board.dir.Listing("").find(".BBS\n.SCR")) << "no nameless bulletin";
   }
 }
 
@@ -249,6 +342,65 @@ TEST(BulletinRun, AwkwardLogs) {
     EXPECT_EQ(0, result.ExitCode) << result.Stderr;
     EXPECT_NE(std::string::npos, board.Plain().find(c.Expected)) << board.Plain();
   }
+}
+
+// A FIFO at path that a thread of its own fills with bytes while a run reads it.
+class FifoFeeder {
+ public:
+  FifoFeeder(std::string path, std::string bytes) : path_(std::move(path)) {
+    if (mkfifo(path_.c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    writer_ = std::thread([this, bytes = std::move(bytes)] {
+      sigset_t pipeSignal;
+      sigemptyset(&pipeSignal);
+      sigaddset(&pipeSignal, SIGPIPE);
+      pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);  // a reader that stops early gives EPIPE here
+      int fd = open(path_.c_str(), O_WRONLY);
+      for (std::size_t put = 0; fd >= 0 && put < bytes.size();) {
+        ssize_t n = write(fd, bytes.data() + put, bytes.size() - put);
+        if (n <= 0) break;
+        put += static_cast<std::size_t>(n);
+      }
+      if (fd >= 0) close(fd);
+      done_ = true;
+    });
+  }
+  // After the run: a writer still waiting for a reader is let go.
+  ~FifoFeeder() {
+    while (!done_) {
+      int reader = open(path_.c_str(), O_RDONLY | O_NONBLOCK);
+      if (reader >= 0) close(reader);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    writer_.join();
+  }
+  FifoFeeder(const FifoFeeder&) = delete;
+  FifoFeeder& operator=(const FifoFeeder&) = delete;
+
+ private:
+  std::string path_;
+  std::atomic<bool> done_ = false;
+  std::thread writer_;
+};
+
+// A log of more than one part whose Ctrl-Z falls near the end of the first, with a
+// call after it: read from a regular file (in parts) and through a FIFO (in turn),
+// the bulletins are the same bytes, and the call after the Ctrl-Z is not in them.
+TEST(BulletinRun, CtrlZEndsALogAlikeFromAFileAndThroughAFifo) {
+  std::string log;
+  for (int line = 0; line < 1310; ++line) log += std::string(98, 'z') + "\r\n";
+  log += std::string(68, 'y') + "\x1A\n\r\n" + kSeparator + "\r\n" + kJohn;
+  Board fromFile(1, log);
+  EXPECT_EQ(0, fromFile.Run({"/ALL"}).ExitCode);
+  Board throughFifo(1);
+  std::filesystem::remove(throughFifo.dir.Path("ACT1"));
+  {
+    FifoFeeder feeder(throughFifo.dir.Path("ACT1"), log);
+    EXPECT_EQ(0, throughFifo.Run({"/ALL"}).ExitCode);
+  }
+  std::string plain = fromFile.Plain();
+  EXPECT_EQ(kHead + "No calls at all to this node\r\n", plain.substr(plain.find("\r\n") + 2));
+  EXPECT_EQ(throughFifo.Plain(), plain);
+  EXPECT_EQ(throughFifo.Colour(), fromFile.Colour());
 }
 
 TEST(BulletinRun, ConfigThatEndsEarlyOrHoldsGarbage) {

@@ -1,6 +1,8 @@
 #include "e2e/e2e_support.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/resource.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -53,12 +55,35 @@ void Exchange(int in, int out, int err, const std::string& input, RunResult& res
   if (in >= 0) close(in);
 }
 
+// In the child before exec: become the user, then take the limit (the kernel checks
+// a process limit at setuid too, against the user's processes at that time).
+bool TakeUserAndLimit(const RunOptions& options) {
+  if (options.AsUser != nullptr) {
+    if (setgroups(0, nullptr) != 0 || setgid(options.AsUser->pw_gid) != 0 || setuid(options.AsUser->pw_uid) != 0) {
+      return false;
+    }
+  }
+  if (options.ProcessLimit == 0) return true;
+  rlimit limit{options.ProcessLimit, options.ProcessLimit};
+  return setrlimit(RLIMIT_NPROC, &limit) == 0;
+}
+
+// name=value entries: the later entry for a name wins.
+void SetEntry(std::vector<std::string>& env, const std::string& entry) {
+  std::string name = entry.substr(0, entry.find('=') + 1);
+  std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });
+  env.push_back(entry);
+}
+
 }  // namespace
 
 RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   std::vector<std::string> argv;
+  if (options.TimeLimitSeconds > 0) {
+    argv = {"timeout", "-s", "KILL", std::to_string(options.TimeLimitSeconds)};
+  }
   if (!options.FakeTime.empty()) {
-    argv = {"faketime", options.FakeTime};
+    argv.insert(argv.end(), {"faketime", options.FakeTime});
   }
   argv.push_back(KORVALT_BINARY);
   argv.insert(argv.end(), options.Args.begin(), options.Args.end());
@@ -70,7 +95,7 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   env.push_back("KORVALT_DRIVES=C=" + dir);
   // libfaketime is preloaded ahead of the sanitizer runtime; that is fine here.
   env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
-  env.insert(env.end(), options.ExtraEnv.begin(), options.ExtraEnv.end());
+  for (const std::string& entry : options.ExtraEnv) SetEntry(env, entry);
 
   std::vector<char*> argp;
   for (std::string& a : argv) argp.push_back(a.data());
@@ -79,15 +104,18 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  const std::string workingDirectory =
+      options.WorkingDirectory.empty() ? dir : dir + "/" + options.WorkingDirectory;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();
   if (pid == 0) {
-    dup2(in[0], 0);
+    int input = options.StandardInputPath.empty() ? in[0] : open(options.StandardInputPath.c_str(), O_RDONLY);
+    dup2(input, 0);
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0 || !TakeUserAndLimit(options)) _exit(126);
     execvpe(argp[0], argp.data(), envp.data());
     _exit(127);
   }

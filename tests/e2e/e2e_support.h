@@ -3,6 +3,8 @@
 // faketime.
 #pragma once
 
+#include <pwd.h>
+
 #include <string>
 #include <vector>
 
@@ -15,6 +17,14 @@ struct RunOptions {
   std::string FakeTime;                // e.g. "1995-03-15 10:00:00"; empty: the real clock
   std::vector<std::string> ExtraEnv;   // NAME=value, added to the environment
   std::string StandardInput;           // bytes fed to standard input (empty: none)
+  std::string StandardInputPath;       // a file opened as standard input instead
+  int TimeLimitSeconds = 0;            // killed (exit 137) after this long; 0: no limit
+  std::string WorkingDirectory;        // below dir; empty: dir itself
+  // When set, the run is this user's (user and group ids, no other groups), as only
+  // root can make it; ProcessLimit above 0 caps the user's processes and threads
+  // (RLIMIT_NPROC), which binds every user but root.
+  const struct passwd* AsUser = nullptr;
+  unsigned long ProcessLimit = 0;
 };
 
 struct RunResult {
@@ -23,7 +33,8 @@ struct RunResult {
   std::string Stderr;
 };
 
-// Runs the binary with the working directory dir and KORVALT_DRIVES=C=dir.
+// Runs the binary with the working directory dir (or options.WorkingDirectory
+// below it) and KORVALT_DRIVES=C=dir.
 RunResult RunKorvalt(const std::string& dir, const RunOptions& options = {});
 
 bool Exists(const std::string& path);

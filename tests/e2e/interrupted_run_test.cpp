@@ -1,13 +1,18 @@
-// A bulletin run stopped by a signal while it writes: the earlier bulletins stay
-// whole, nothing half-written is left, and the exit status is 128 + signal.
+// A bulletin run stopped by a signal while it writes, or failing half-way through
+// a pair, or beside another run: the earlier bulletins stay whole, nothing
+// half-written is left, and the exit status is 128 + signal.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "e2e/e2e_support.h"
@@ -18,37 +23,58 @@ namespace {
 const std::string kConfig =
     "MY BBS\r\n1\r\nACT1\r\nBULL1\r\nN\r\n"
     "3\r\n1\r\n2\r\n4\r\n5\r\n6\r\n7\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n";
+const std::vector<std::string> kBoard = {"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"};
 
-// Starts the binary in dir with drive C: there, no terminal, the interrupt
-// signals at their defaults whatever the test runner ignores.
-pid_t StartKorvalt(const std::string& dir) {
+// Starts the binary with word in dir with drive C: there, no terminal, the
+// interrupt signals at their defaults whatever the test runner ignores;
+// beforeRun is called in the child just before it.
+pid_t StartKorvalt(const std::string& dir, const char* word = "/ALL", const std::function<void()>& beforeRun = {}) {
   std::string drives = "KORVALT_DRIVES=C=" + dir;
   pid_t child = fork();
   if (child == 0) {
-    for (int interrupt : {SIGINT, SIGTERM, SIGHUP}) ::signal(interrupt, SIG_DFL);
+    for (int interrupt : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) ::signal(interrupt, SIG_DFL);
     int devNull = open("/dev/null", O_RDWR);
     for (int fd : {0, 1, 2}) dup2(devNull, fd);
     if (chdir(dir.c_str()) != 0) _exit(127);
     putenv(drives.data());
-    execl(KORVALT_BINARY, KORVALT_BINARY, "/ALL", static_cast<char*>(nullptr));
+    if (beforeRun) beforeRun();
+    execl(KORVALT_BINARY, KORVALT_BINARY, word, static_cast<char*>(nullptr));
     _exit(127);
   }
   return child;
 }
 
-// Names in dir that begin with ".": files being written under a temporary name.
-int TemporaryFiles(const TempTree& dir) {
+// Files that process pid is writing in dir: open without a name there (an
+// O_TMPFILE shows as "dir/#<inode> (deleted)"), or under a temporary name.
+int FilesBeingWritten(pid_t pid, const std::string& dir) {
   int count = 0;
-  for (const std::string& name : dir.Names()) count += name.front() == '.' ? 1 : 0;
+  std::error_code ignored;
+  for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
+    std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
+    bool inDir = target.compare(0, dir.size() + 2, dir + "/.") == 0 || target.compare(0, dir.size() + 2, dir + "/#") == 0;
+    count += inDir ? 1 : 0;
+  }
   return count;
 }
 
+int Status(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+void WriteOldPair(const TempTree& dir) {
+  dir.WriteFile("KORVALT.CFG", kConfig);
+  dir.WriteFile("BULL1.BBS", "old plain\r\n");
+  dir.WriteFile("BULL1.SCR", "old colour\r\n");
+}
+
+// Every signal that ends a process by default, down to a kill that no handler
+// sees: nothing is left that outlasts the run.
 TEST(InterruptedRun, LeavesTheEarlierBulletinsWholeAndNothingHalfWritten) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGKILL}) {
     TempTree dir;
-    dir.WriteFile("KORVALT.CFG", kConfig);
-    dir.WriteFile("BULL1.BBS", "old plain\r\n");
-    dir.WriteFile("BULL1.SCR", "old colour\r\n");
+    WriteOldPair(dir);
     // The log is a FIFO kept open and left without an end, so the run waits in mid-log.
     ASSERT_EQ(0, mkfifo(dir.Path("ACT1").c_str(), 0644));
     int log = open(dir.Path("ACT1").c_str(), O_RDWR);
@@ -58,20 +84,57 @@ TEST(InterruptedRun, LeavesTheEarlierBulletinsWholeAndNothingHalfWritten) {
     ASSERT_EQ(static_cast<ssize_t>(start.size()), write(log, start.data(), start.size()));
 
     pid_t child = StartKorvalt(dir.Root());
-    for (int wait = 0; wait < 1000 && TemporaryFiles(dir) < 2; ++wait) {
+    for (int wait = 0; wait < 1000 && FilesBeingWritten(child, dir.Root()) < 2; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    EXPECT_EQ(2, TemporaryFiles(dir)) << "both bulletins being written";
+    EXPECT_EQ(2, FilesBeingWritten(child, dir.Root())) << "both bulletins being written";
     kill(child, signal);
-    int status = 0;
-    waitpid(child, &status, 0);
+    EXPECT_EQ(128 + signal, Status(child));
     close(log);
 
-    ASSERT_TRUE(WIFEXITED(status)) << "signal " << signal;
-    EXPECT_EQ(128 + signal, WEXITSTATUS(status));
-    EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), dir.Names());
+    EXPECT_EQ(kBoard, dir.Names()) << "signal " << signal;
     EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
     EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
+  }
+}
+
+// The .SCR cannot be written whole (a file size limit that the .BBS, 324 bytes,
+// stays under and the .SCR, 386 bytes, does not): the new .BBS is not put in
+// place either.
+TEST(InterruptedRun, ASecondFileThatFailsKeepsTheEarlierPair) {
+  TempTree dir;
+  WriteOldPair(dir);
+  dir.WriteFile("ACT1", "");
+  pid_t child = StartKorvalt(dir.Root(), "/ALL", [] {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
+    struct rlimit limit {350, 350};
+    setrlimit(RLIMIT_FSIZE, &limit);
+  });
+  EXPECT_EQ(101, Status(child));
+  EXPECT_EQ(kBoard, dir.Names());
+  EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
+  EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
+}
+
+// A run or setup waits while another holds the directory of KORVALT.CFG.
+TEST(InterruptedRun, RunsAndSetupsInOneDirectoryWaitForEachOther) {
+  for (const char* word : {"/ALL", "/SETUP"}) {
+    TempTree dir;
+    dir.WriteFile("KORVALT.CFG", kConfig);
+    dir.WriteFile("ACT1", "");
+    int held = open(dir.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(0, flock(held, LOCK_EX));
+    pid_t child = StartKorvalt(dir.Root(), word);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(0, waitpid(child, &status, WNOHANG)) << word << " went on beside the other";
+    EXPECT_FALSE(Exists(dir.Path("BULL1.BBS")));
+    close(held);
+    int end = Status(child);
+    if (std::string_view(word) == "/ALL") {
+      EXPECT_EQ(0, end);
+      EXPECT_EQ(kBoard, dir.Names());
+    }
   }
 }
 

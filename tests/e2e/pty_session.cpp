@@ -12,7 +12,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "platform/cp437.h"
+#include "text/cp437.h"
 
 namespace korvalt::testing {
 

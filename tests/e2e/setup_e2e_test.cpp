@@ -133,7 +133,7 @@ TEST(SetupEndToEnd, AMissingLogLeavesTheErrorLineOnTheTerminal) {
   s.Type("Night Owl\r2\r\r\r\r");  // node 1 on the defaults; node 2's default log is missing
   ASSERT_TRUE(s.WaitUntil([&](const VtermScreen&) { return RowIs(s, 10, "    Path to ACTIVITY.002 : "); }));
   s.Type("\r");
-  EXPECT_EQ(0, s.WaitForExit());
+  EXPECT_EQ(2, s.WaitForExit());
   const std::string line = " ERROR !!!  Path C:\\ACTIVITY.002 NOT found        ";
   EXPECT_EQ(Blanks(4) + line, s.RowText(10).substr(0, 4 + line.size()));
   for (int column = 5; column < 5 + static_cast<int>(line.size()); ++column) {
@@ -157,6 +157,27 @@ TEST(SetupEndToEnd, ScriptedSetupFromAPipe) {
   EXPECT_EQ("", run.Stderr);
 }
 
+// A scripted setup that stops on a missing log tells its script: status 2 and a
+// line naming where the log was looked for; the old KORVALT.CFG stays.
+TEST(SetupEndToEnd, AMissingLogStopsWithStatus2AndSavesNothing) {
+  TempTree dir;
+  dir.MakeDirectory("BBS");
+  const std::string old = "Old\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\BULL\r\nY\r\n";
+  dir.WriteFile("BBS/KORVALT.CFG", old);
+  e2e::RunOptions options;
+  options.Args = {"/SETUP"};
+  options.StandardInput = "Night Owl\n1\nY\n\033dC:\\LOGS\\ACTIVITY.001\n";
+  options.WorkingDirectory = "BBS";
+  const e2e::RunResult run = e2e::RunKorvalt(dir.Root(), options);
+  EXPECT_EQ(2, run.ExitCode);
+  EXPECT_EQ("korvalt: setup stopped, nothing saved: ACTIVITY.001 not found in C:\\LOGS\\ nor in the current directory "
+            "C:\\BBS\\\n",
+            run.Stderr);
+  EXPECT_EQ("", run.Stdout);
+  EXPECT_EQ(old, dir.ReadFile("BBS/KORVALT.CFG"));
+  EXPECT_EQ((std::vector<std::string>{"KORVALT.CFG"}), dir.Names("BBS"));
+}
+
 TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
   TempTree dir;
   dir.WriteFile("ACTIVITY.001", "");
@@ -167,6 +188,19 @@ TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
   EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
   EXPECT_EQ(old, dir.ReadFile("KORVALT.CFG"));
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), dir.Names());
+}
+
+TEST(SetupEndToEnd, EndlessInputWithoutKeysStopsWithError100) {
+  TempTree dir;
+  dir.WriteFile("ACTIVITY.001", "");
+  e2e::RunOptions options;
+  options.Args = {"/SETUP"};
+  options.StandardInputPath = "/dev/zero";
+  options.TimeLimitSeconds = 20;  // a reader that never gives up is killed (137)
+  const e2e::RunResult run = e2e::RunKorvalt(dir.Root(), options);
+  EXPECT_EQ(100, run.ExitCode);
+  EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
+  EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), dir.Names());
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ struct EditCase {
   const char* Name;
   std::string Value;
   std::uint8_t Width;
-  std::uint8_t Kind;
+  FieldKind Kind;
   std::string Script;
   std::string Expected;
   KeyCode ExitKey;
@@ -33,66 +33,68 @@ struct EditCase {
 TEST(FieldEditor, KeyTableAndCharacterClasses) {
   const std::string enter(Keys::Enter);
   const EditCase cases[] = {
-      {"long value cut, Enter stores the cut text", "ABCDEFGHIJ", 5, Text, enter, "ABCDE", KeyEnter, 0},
-      {"Esc keeps the whole long value", "ABCDEFGHIJ", 5, Text, Seq(Keys::Esc), "ABCDEFGHIJ", KeyEsc, 0},
-      {"full field overwrites its last character", "ABCDE", 5, Text, "XY" + enter, "ABCDY", KeyEnter, 0},
-      {"width-1 upper-case field takes n as N", "Y", 1, UpperText, "n" + enter, "N", KeyEnter, 0},
-      {"Right stops one after the text", "AB", 5, Text, Seq(Keys::Home, Keys::Right, Keys::Right, Keys::Right) +
+      {"long value cut, Enter stores the cut text", "ABCDEFGHIJ", 5, FieldKind::Text, enter, "ABCDE", KeyEnter, 0},
+      {"Esc keeps the whole long value", "ABCDEFGHIJ", 5, FieldKind::Text, Seq(Keys::Esc), "ABCDEFGHIJ", KeyEsc, 0},
+      {"full field overwrites its last character", "ABCDE", 5, FieldKind::Text, "XY" + enter, "ABCDY", KeyEnter, 0},
+      {"width-1 upper-case field takes n as N", "Y", 1, FieldKind::UpperText, "n" + enter, "N", KeyEnter, 0},
+      {"Right stops one after the text", "AB", 5, FieldKind::Text, Seq(Keys::Home, Keys::Right, Keys::Right, Keys::Right) +
            "X" + enter, "ABX", KeyEnter, 0},
-      {"Right never passes width", "ABCDE", 5, Text, Seq(Keys::Right, "X", Keys::Enter), "ABCDX", KeyEnter, 0},
-      {"End on the last position stays", "ABCDE", 5, Text, Seq(Keys::End, "Z", Keys::Enter), "ABCDZ", KeyEnter, 0},
-      {"End goes after the text", "ABC", 5, Text, Seq(Keys::Home, Keys::End, "D", Keys::Enter), "ABCD", KeyEnter, 0},
-      {"Left stops at position 1", "AB", 5, Text, Seq(Keys::Left, Keys::Left, Keys::Left) + "X" + enter, "XB",
+      {"Right never passes width", "ABCDE", 5, FieldKind::Text, Seq(Keys::Right, "X", Keys::Enter), "ABCDX", KeyEnter, 0},
+      {"End on the last position stays", "ABCDE", 5, FieldKind::Text, Seq(Keys::End, "Z", Keys::Enter), "ABCDZ", KeyEnter, 0},
+      {"End goes after the text", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::End, "D", Keys::Enter), "ABCD", KeyEnter, 0},
+      {"Left stops at position 1", "AB", 5, FieldKind::Text, Seq(Keys::Left, Keys::Left, Keys::Left) + "X" + enter, "XB",
        KeyEnter, 0},
-      {"Ins inserts at the cursor", "ABC", 5, Text, Seq(Keys::Home, Keys::Ins, "XY", Keys::Enter), "XYABC", KeyEnter,
+      {"Ins inserts at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::Ins, "XY", Keys::Enter), "XYABC", KeyEnter,
        0},
-      {"insert into a full field does nothing", "ABCDE", 5, Text, Seq(Keys::Home, Keys::Ins, "X", Keys::Enter),
+      {"insert into a full field does nothing", "ABCDE", 5, FieldKind::Text, Seq(Keys::Home, Keys::Ins, "X", Keys::Enter),
        "ABCDE", KeyEnter, 0},
-      {"Backspace deletes left of the cursor", "ABC", 5, Text, Seq(Keys::Backspace, Keys::Backspace, Keys::Enter),
+      {"typing on in insert mode keeps a full field, Backspace then takes the 4th", "", 5, FieldKind::Text,
+       Seq(Keys::Ins, "ABCDEFG", Keys::Backspace, Keys::Enter), "ABCE", KeyEnter, 0},
+      {"Backspace deletes left of the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::Backspace, Keys::Backspace, Keys::Enter),
        "A", KeyEnter, 0},
-      {"Backspace on position 1 is silent", "ABC", 5, Text, Seq(Keys::Home, Keys::Backspace, Keys::Enter), "ABC",
+      {"Backspace on position 1 is silent", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::Backspace, Keys::Enter), "ABC",
        KeyEnter, 0},
-      {"Del deletes at the cursor", "ABC", 5, Text, Seq(Keys::Home, Keys::Del, Keys::Enter), "BC", KeyEnter, 0},
-      {"Del after the text is silent", "ABC", 5, Text, Seq(Keys::Del, Keys::Enter), "ABC", KeyEnter, 0},
-      {"Alt-D clears the field", "ABC", 5, Text, Seq(Keys::AltD, "Z", Keys::Enter), "Z", KeyEnter, 0},
-      {"mouse left and right move, up and down are ignored", "ABC", 5, Text,
+      {"Del deletes at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::Del, Keys::Enter), "BC", KeyEnter, 0},
+      {"Del after the text is silent", "ABC", 5, FieldKind::Text, Seq(Keys::Del, Keys::Enter), "ABC", KeyEnter, 0},
+      {"Alt-D clears the field", "ABC", 5, FieldKind::Text, Seq(Keys::AltD, "Z", Keys::Enter), "Z", KeyEnter, 0},
+      {"mouse left and right move, up and down are ignored", "ABC", 5, FieldKind::Text,
        "\x82\x82\x80\x81\x83Z" + enter, "ABZ", KeyEnter, 0},
-      {"mouse buttons, Tab and F1 beep", "A", 5, Text, Seq("\x85\x84", Keys::Tab, Keys::F1, Keys::Enter), "A",
+      {"mouse buttons, Tab and F1 beep", "A", 5, FieldKind::Text, Seq("\x85\x84", Keys::Tab, Keys::F1, Keys::Enter), "A",
        KeyEnter, 4},
-      {"text takes + anywhere and punctuation", "", 10, Text, "a+b-c.!~" + enter, "a+b-c.!~", KeyEnter, 0},
-      {"control characters beep", "", 5, Text, "\x01\x1F" + enter, "", KeyEnter, 2},
-      {"signed takes a sign on position 1 only", "", 5, Signed, "-1-2+" + enter, "-12", KeyEnter, 2},
-      {"signed refuses letters and points", "", 5, Signed, "+a.3" + enter, "+3", KeyEnter, 2},
-      {"kind 6 is kind 5", "", 5, 6, "-1-.2" + enter, "-12", KeyEnter, 2},
-      {"unsigned refuses both signs", "", 5, Unsigned, "+-12" + enter, "12", KeyEnter, 2},
-      {"decimal takes one point", "", 6, Decimal, "-1.2.3" + enter, "-1.23", KeyEnter, 1},
-      {"letters take space and letters only", "", 6, Letters, "a Y1n!" + enter, "a Yn", KeyEnter, 2},
-      {"yes/no ends at once on N", "Y", 1, YesNo, "xn", "N", 'N', 1},
-      {"yes/no ignores Ins", "N", 1, YesNo, Seq(Keys::Ins, "y"), "Y", 'Y', 0},
-      {"hidden field edits as text", "", 5, Hidden, "pw!" + enter, "pw!", KeyEnter, 0},
-      {"Esc beeps when it does not end fields", "AB", 5, Text, Seq(Keys::Esc, "C", Keys::Enter), "ABC", KeyEnter, 1,
+      {"text takes + anywhere and punctuation", "", 10, FieldKind::Text, "a+b-c.!~" + enter, "a+b-c.!~", KeyEnter, 0},
+      {"control characters beep", "", 5, FieldKind::Text, "\x01\x1F" + enter, "", KeyEnter, 2},
+      {"signed takes a sign on position 1 only", "", 5, FieldKind::Signed, "-1-2+" + enter, "-12", KeyEnter, 2},
+      {"signed refuses letters and points", "", 5, FieldKind::Signed, "+a.3" + enter, "+3", KeyEnter, 2},
+      {"kind 6 is kind 5", "", 5, static_cast<FieldKind>(6), "-1-.2" + enter, "-12", KeyEnter, 2},
+      {"unsigned refuses both signs", "", 5, FieldKind::Unsigned, "+-12" + enter, "12", KeyEnter, 2},
+      {"decimal takes one point", "", 6, FieldKind::Decimal, "-1.2.3" + enter, "-1.23", KeyEnter, 1},
+      {"letters take space and letters only", "", 6, FieldKind::Letters, "a Y1n!" + enter, "a Yn", KeyEnter, 2},
+      {"yes/no ends at once on N", "Y", 1, FieldKind::YesNo, "xn", "N", 'N', 1},
+      {"yes/no ignores Ins", "N", 1, FieldKind::YesNo, Seq(Keys::Ins, "y"), "Y", 'Y', 0},
+      {"hidden field edits as text", "", 5, FieldKind::Hidden, "pw!" + enter, "pw!", KeyEnter, 0},
+      {"Esc beeps when it does not end fields", "AB", 5, FieldKind::Text, Seq(Keys::Esc, "C", Keys::Enter), "ABC", KeyEnter, 1,
        [](FieldSettings& s) { s.EscapeEndsField = false; }},
-      {"an exit key stores the text", "AB", 5, Unsigned, Seq("1", Keys::F10), "AB1", 196, 0,
+      {"an exit key stores the text", "AB", 5, FieldKind::Unsigned, Seq("1", Keys::F10), "AB1", 196, 0,
        [](FieldSettings& s) { s.ExitKeys.set(196); }},
-      {"Esc in the exit keys ends even when Esc does not", "AB", 5, Text, Seq("C", Keys::Esc), "AB", KeyEsc,
+      {"Esc in the exit keys ends even when Esc does not", "AB", 5, FieldKind::Text, Seq("C", Keys::Esc), "AB", KeyEsc,
        0, [](FieldSettings& s) {
          s.EscapeEndsField = false;
          s.ExitKeys.set(KeyEsc);
        }},
-      {"first key clears the field", "ABC", 5, Text, "X" + enter, "X", KeyEnter, 0,
+      {"first key clears the field", "ABC", 5, FieldKind::Text, "X" + enter, "X", KeyEnter, 0,
        [](FieldSettings& s) { s.ClearOnFirstKey = true; }},
-      {"only the very first key clears", "ABC", 5, Text, Seq(Keys::Left, "X", Keys::Enter), "ABX", KeyEnter, 0,
+      {"only the very first key clears", "ABC", 5, FieldKind::Text, Seq(Keys::Left, "X", Keys::Enter), "ABX", KeyEnter, 0,
        [](FieldSettings& s) { s.ClearOnFirstKey = true; }},
-      {"a yes/no character does not clear", "ABC", 5, UpperText, "y" + enter, "ABCY", KeyEnter, 0,
+      {"a yes/no character does not clear", "ABC", 5, FieldKind::UpperText, "y" + enter, "ABCY", KeyEnter, 0,
        [](FieldSettings& s) { s.ClearOnFirstKey = true; }},
-      {"cursor at start", "ABC", 5, Text, "X" + enter, "XBC", KeyEnter, 0,
+      {"cursor at start", "ABC", 5, FieldKind::Text, "X" + enter, "XBC", KeyEnter, 0,
        [](FieldSettings& s) { s.CursorAtStart = true; }},
-      {"insert by default", "ABC", 5, Text, "X" + enter, "XABC", KeyEnter, 0,
+      {"insert by default", "ABC", 5, FieldKind::Text, "X" + enter, "XABC", KeyEnter, 0,
        [](FieldSettings& s) {
          s.InsertByDefault = true;
          s.CursorAtStart = true;
        }},
-      {"no beep when beeps are off", "A", 5, Unsigned, "x" + enter, "A", KeyEnter, 0,
+      {"no beep when beeps are off", "A", 5, FieldKind::Unsigned, "x" + enter, "A", KeyEnter, 0,
        [](FieldSettings& s) { s.BeepEnabled = false; }},
   };
   for (const EditCase& c : cases) {
@@ -100,7 +102,7 @@ TEST(FieldEditor, KeyTableAndCharacterClasses) {
     FieldRig rig(c.Script);
     if (c.Tweak != nullptr) c.Tweak(rig.input.Settings);
     std::string value = c.Value;
-    EditField(rig.input, 10, 5, c.Width, 0, 7, c.Kind, value);
+    EditField(rig.input, {{10, 5}, c.Width}, {0, 7}, c.Kind, value);
     EXPECT_EQ(c.Expected, value);
     EXPECT_EQ(c.ExitKey, rig.input.LastExitKey);
     EXPECT_EQ(c.Beeps, rig.Beeps());
@@ -114,7 +116,7 @@ TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
   SetCursorPos(rig.screen, 3, 4);
   SetCursorShape(rig.screen, 0x20, 0);  // hidden before the field
   std::string value;
-  EditField(rig.input, 24, 10, 20, 0, 7, Text, value);
+  EditField(rig.input, {{24, 10}, 20}, {0, 7}, FieldKind::Text, value);
 
   ASSERT_EQ(6u, rig.AtKey.size());
   const ScreenShot& start = rig.AtKey[0];
@@ -141,10 +143,21 @@ TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
   EXPECT_EQ(' ', end.Chars(44, 10, 1)[0]);
 }
 
+TEST(FieldEditor, TheCursorStaysInAFullFieldInInsertMode) {
+  FieldRig rig(Seq(Keys::Ins, "ABCDEFG", Keys::Backspace, "X") + Seq(Keys::Enter));
+  std::string value;
+  EditField(rig.input, {{10, 5}, 5}, {0, 7}, FieldKind::Text, value);
+  const int columns[] = {10, 10, 11, 12, 13, 14, 14, 14, 14, 13, 14};  // as each key is read
+  ASSERT_EQ(std::size(columns), rig.AtKey.size());
+  for (std::size_t i = 0; i < rig.AtKey.size(); ++i) EXPECT_EQ(columns[i], rig.AtKey[i].Cursor.Column) << i;
+  EXPECT_EQ("ABCXE", rig.AtKey.back().Chars(10, 5, 5));
+  EXPECT_EQ("ABCXE", value);
+}
+
 TEST(FieldEditor, EscRedrawsTheWholeOldValue) {
   FieldRig rig(Seq("XYZ", Keys::Esc));
   std::string value = "ABCDEFGHIJKL";
-  EditField(rig.input, 10, 5, 5, 0, 7, Text, value);
+  EditField(rig.input, {{10, 5}, 5}, {0, 7}, FieldKind::Text, value);
   EXPECT_EQ("ABCDE", rig.AtKey[0].Chars(10, 5, 5));
   EXPECT_EQ(0, rig.AtKey[0].Chars(15, 5, 1)[0]);
   EXPECT_EQ("ABCDEFGHIJKL", rig.Shot().Chars(10, 5, 12));
@@ -163,7 +176,7 @@ TEST(FieldEditor, SetUpCorrectsPositions) {
     SCOPED_TRACE(testing::Message() << int{c.Column} << "," << int{c.Row} << " width " << int{c.Width});
     FieldRig rig(Keys::Enter);
     std::string value = "Q";
-    EditField(rig.input, c.Column, c.Row, c.Width, 0, 7, Text, value);
+    EditField(rig.input, {{c.Column, c.Row}, c.Width}, {0, 7}, FieldKind::Text, value);
     const ScreenShot& start = rig.AtKey[0];
     EXPECT_EQ("Q" + Pads(c.Width - 1u), start.Chars(c.FieldColumn, c.FieldRow, c.Width));
     EXPECT_EQ(c.FieldColumn + 1, start.Cursor.Column);
@@ -174,7 +187,7 @@ TEST(FieldEditor, SetUpCorrectsPositions) {
 TEST(FieldEditor, HiddenFieldShowsMasks) {
   FieldRig rig(Seq("abc", Keys::Enter));
   std::string value;
-  EditField(rig.input, 1, 1, 6, 0, 7, Hidden, value);
+  EditField(rig.input, {{1, 1}, 6}, {0, 7}, FieldKind::Hidden, value);
   EXPECT_EQ("abc", value);
   EXPECT_EQ(std::string(3, '\x0F') + Pads(3), rig.Shot().Chars(1, 1, 6));
 }
@@ -183,14 +196,14 @@ TEST(FieldEditor, RightAlignsNumbersWhenLeft) {
   FieldRig rig(Seq("42", Keys::Enter));
   rig.input.Settings.RightAlignNumbers = true;
   std::string value;
-  EditField(rig.input, 1, 1, 6, 0, 7, Unsigned, value);
+  EditField(rig.input, {{1, 1}, 6}, {0, 7}, FieldKind::Unsigned, value);
   EXPECT_EQ(Pads(4) + "42", rig.Shot().Chars(1, 1, 6));
   EXPECT_EQ("42" + Pads(4), rig.AtKey[2].Chars(1, 1, 6));
 
   FieldRig text(Seq("42", Keys::Enter));
   text.input.Settings.RightAlignNumbers = true;
   std::string typed;
-  EditField(text.input, 1, 1, 6, 0, 7, Hidden, typed);
+  EditField(text.input, {{1, 1}, 6}, {0, 7}, FieldKind::Hidden, typed);
   EXPECT_EQ(std::string(2, '\x0F') + Pads(4), text.Shot().Chars(1, 1, 6));
 }
 
@@ -198,7 +211,7 @@ TEST(FieldEditor, LeftEmptyIsClearedOnEntry) {
   FieldRig rig(Keys::Enter);
   rig.input.LeftEmpty = true;
   std::string value;
-  EditField(rig.input, 1, 1, 3, 0, 7, Text, value);
+  EditField(rig.input, {{1, 1}, 3}, {0, 7}, FieldKind::Text, value);
   EXPECT_FALSE(rig.input.LeftEmpty);
 }
 

@@ -26,7 +26,7 @@ TEST(TypedFields, TextPromptBesideTheField) {
   FieldRig rig("My BBS\r");
   ClearScreen(rig.screen);
   std::string value;
-  ReadText(rig.input, 5, 10, 20, "Name of your BBS : ", 0, value);
+  ReadText(rig.input, {{5, 10}, 20, "Name of your BBS : "}, value);
   EXPECT_EQ("My BBS", value);
 
   const ScreenShot& start = rig.AtKey[0];
@@ -42,11 +42,11 @@ TEST(TypedFields, TextPromptBesideTheField) {
 TEST(TypedFields, UpperTextUpperCasesTheValueFirst) {
   FieldRig rig("\x1B");
   std::string value = "c:\\logs\\" + std::string(80, 'x');
-  ReadUpperText(rig.input, 5, 10, 20, "Path : ", 0, value);
+  ReadUpperText(rig.input, {{5, 10}, 20, "Path : "}, value);
   EXPECT_EQ("C:\\LOGS\\" + std::string(72, 'X'), value);  // cut to 80
   FieldRig typed("a\\b\r");
   std::string entry = "d:";
-  ReadUpperText(typed.input, 5, 10, 20, "Path : ", 0, entry);
+  ReadUpperText(typed.input, {{5, 10}, 20, "Path : "}, entry);
   EXPECT_EQ("D:A\\B", entry);
 }
 
@@ -66,13 +66,13 @@ struct NumberCase {
 std::int32_t RunNumber(FieldRig& rig, const NumberCase& c) {
   if (c.IsSigned) {
     auto value = static_cast<std::int16_t>(c.Value);
-    ReadSigned(rig.input, 5, 10, c.Width, "Number : ", 0, value, static_cast<std::int16_t>(c.Low),
-               static_cast<std::int16_t>(c.High));
+    ReadSigned(rig.input, {{5, 10}, c.Width, "Number : "}, value,
+               {static_cast<std::int16_t>(c.Low), static_cast<std::int16_t>(c.High)});
     return value;
   }
   auto value = static_cast<std::uint16_t>(c.Value);
-  ReadUnsigned(rig.input, 5, 10, c.Width, "Number : ", 0, value, static_cast<std::uint16_t>(c.Low),
-               static_cast<std::uint16_t>(c.High));
+  ReadUnsigned(rig.input, {{5, 10}, c.Width, "Number : "}, value,
+               {static_cast<std::uint16_t>(c.Low), static_cast<std::uint16_t>(c.High)});
   return value;
 }
 
@@ -137,6 +137,17 @@ TEST(TypedFields, NumberFieldsCheckConvertAndCorrect) {
        7,
        false,
        {kInvalid}},
+      {"beyond 64 bits is not a number",
+       false,
+       25,
+       7,
+       0,
+       0,
+       "\x08"
+       "9999999999999999999999999\r\x1B\r",
+       7,
+       false,
+       {kInvalid}},
       {"a lone minus is not a number",
        true,
        3,
@@ -172,7 +183,7 @@ TEST(TypedFields, NodeCountFieldShowsTheRangeMessageOnRow11) {
   ClearScreen(rig.screen);
   PutString(rig.screen, 1, 11, 0x1E, "under the message");
   std::uint16_t nodes = 0;
-  ReadUnsigned(rig.input, 5, 10, 1, "Number of nodes : ", 0, nodes, 1, 3);
+  ReadUnsigned(rig.input, {{5, 10}, 1, "Number of nodes : "}, nodes, {1, 3});
   EXPECT_EQ(1, nodes);
 
   ASSERT_EQ(6u, rig.AtKey.size());
@@ -203,7 +214,7 @@ TEST(TypedFields, MessageRows) {
       "\x08"
       "12\r\x1B\x1B");
   std::uint16_t value = 5;
-  ReadUnsigned(last.input, 5, 25, 2, "Last : ", 0, value, 0, 9);
+  ReadUnsigned(last.input, {{5, 25}, 2, "Last : "}, value, {0, 9});
   EXPECT_EQ(5, value);
   EXPECT_EQ(Centred(RangeText("0", "9")), last.AtKey[4].Chars(1, 24, 80));
   EXPECT_EQ("Last : ", last.Shot().Chars(5, 25, 7));
@@ -240,7 +251,7 @@ TEST(TypedFields, PromptPlacementsAndFrames) {
     FieldRig rig("\r");
     ClearScreen(rig.screen);
     std::string value;
-    ReadText(rig.input, c.Column, c.Row, c.Width, c.Prompt, c.Frame, value);
+    ReadText(rig.input, {{c.Column, c.Row}, c.Width, c.Prompt, c.Frame}, value);
     const ScreenShot& start = rig.AtKey[0];
     if (c.FrameRight != 0) {
       const std::uint8_t bottom = static_cast<std::uint8_t>(c.FrameTop + 2);
@@ -267,7 +278,7 @@ TEST(TypedFields, FrameCellsAndColours) {
   ClearScreen(rig.screen);
   rig.input.Settings.FrameColours = {14, 1};
   std::string value;
-  ReadText(rig.input, 10, 5, 4, "^Hi", 2, value);
+  ReadText(rig.input, {{10, 5}, 4, "^Hi", 2}, value);
   const ScreenShot shot = rig.Shot();
   EXPECT_EQ("\xC9Hi\xCD\xCD\xBB", shot.Chars(10, 4, 6));
   EXPECT_EQ("\xBA", shot.Chars(10, 5, 1));

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/host_error.h"
-#include "platform/host_file_system.h"
+#include "host/host_error.h"
+#include "host/linux/host_file_system.h"
 #include "support/field_rig.h"
 #include "support/temp_tree.h"
 

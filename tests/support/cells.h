@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "platform/display.h"
+#include "host/display.h"
 
 namespace korvalt {
 

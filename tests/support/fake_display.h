@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/display.h"
+#include "host/display.h"
 #include "support/cells.h"
 
 namespace korvalt {
@@ -34,7 +34,7 @@ class FakeDisplay final : public Display {
 
   bool Monochrome = false;
   bool EgaOrBetter = true;
-  std::uint8_t Rows = 25;
+  std::uint8_t Rows = kScreenRows;
   int Changes = 0;
   int Flushes = 0;
   int Clears = 0;

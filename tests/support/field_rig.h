@@ -1,5 +1,5 @@
-// A headless screen, scripted keys and a field-input layer wired together as the
-// program wires them, for tests of the fields and of setup. The screen is recorded
+// A headless screen, scripted keys and a field-input layer wired together by the
+// program's own wiring, for tests of the fields and of setup. The screen is recorded
 // as it stood when each key was read (so a test can look at a pop-up message or at
 // the cursor while a field was being edited).
 #pragma once
@@ -9,17 +9,19 @@
 #include <string_view>
 #include <vector>
 
+#include "app/text_layers.h"
 #include "console/keyboard.h"
 #include "console/screen.h"
 #include "fields/field_editor.h"
-#include "platform/clock.h"
-#include "platform/display.h"
-#include "platform/scripted_keys.h"
+#include "host/clock.h"
+#include "host/display.h"
 #include "support/cells.h"
+#include "support/fixed_clock.h"
+#include "support/scripted_keys.h"
 
 namespace korvalt {
 
-constexpr std::size_t kVisibleBytes = 80 * 25 * 2;
+constexpr std::size_t kVisibleBytes = ScreenColumns * kScreenRows * 2;
 
 // The visible screen and the cursor at one moment.
 struct ScreenShot {
@@ -44,15 +46,7 @@ struct ScreenShot {
 
 struct FieldRig {
   explicit FieldRig(std::string_view script = {}, Display* display = nullptr) : Keys(script) {
-    screen.Out = display != nullptr ? display : &headless;
-    reader.Keys = &Keys;
-    reader.Time = &clock;
-    DetectAdapter(screen);
-    InitKeyboard(reader);
-    InitScreenState(screen);
-    input.Out = &screen;
-    input.Keys = &reader;
-    InitFieldSettings(input);
+    StartLayers(layers, display != nullptr ? *display : headless, Keys, nullptr, clock);
     reader.AfterKeyHook = [this](KeyCode&) { AtKey.push_back(Shot()); };
   }
 
@@ -67,9 +61,10 @@ struct FieldRig {
   HeadlessDisplay headless;
   FixedClock clock{{2026, 12, 20}, {3, 4, 5, 6}};
   ScriptedKeySource Keys;
-  Screen screen;
-  KeyReader reader;
-  FieldInput input;
+  TextLayers layers;
+  Screen& screen = layers.TextScreen;
+  KeyReader& reader = layers.Keys;
+  FieldInput& input = layers.Input;
   std::vector<ScreenShot> AtKey;  // the screen when each key read came
 };
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/files.h"
-#include "platform/host_error.h"
+#include "host/files.h"
+#include "host/host_error.h"
 
 namespace korvalt {
 

@@ -18,8 +18,9 @@ namespace korvalt {
 
 class TempTree {
  public:
-  TempTree() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "korvalt-test-XXXXXX").string();
+  // In parent (the temporary directory when none is given).
+  explicit TempTree(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "korvalt-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
     root_ = std::filesystem::canonical(pattern).string();
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace korvalt {
 namespace {
@@ -41,6 +42,15 @@ TEST(Strings, NumberToTextAndRepeatChar) {
   EXPECT_EQ("-", RepeatChar(81, '-'));
   EXPECT_EQ("-", RepeatChar(255, '-'));
   EXPECT_EQ("", RepeatChar(0, '-'));
+}
+
+TEST(Strings, SplitListKeepsEmptyPartsButNoneAfterAFinalSeparator) {
+  using Parts = std::vector<std::string_view>;
+  EXPECT_EQ(Parts{}, SplitList("", ';'));
+  EXPECT_EQ((Parts{"C:\\A", "", "D:"}), SplitList("C:\\A;;D:", ';'));
+  EXPECT_EQ(Parts{"A"}, SplitList("A;", ';'));
+  EXPECT_EQ(Parts{""}, SplitList(";", ';'));
+  EXPECT_EQ((Parts{"", "B"}), SplitList(";B", ';'));
 }
 
 }  // namespace

@@ -1,0 +1,48 @@
+#include "app/information.h"
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::string_view kVersion = "korvalt 3.0\n";
+
+constexpr std::string_view kUsage =
+    "Usage: korvalt [/TODAY | /ALL | /SETUP]\n"
+    "       korvalt --help | --version\n"
+    "\n"
+    "Writes each node's bulletin (<base>.BBS plain, <base>.SCR ANSI colour) from its\n"
+    "activity log, as KORVALT.CFG in the current directory says.\n"
+    "\n"
+    "  (no word)  yesterday's calls, every node\n"
+    "  /TODAY     today's calls so far, node 1 only\n"
+    "  /ALL       every call in the log, every node\n"
+    "  /SETUP     asks for every setting and writes KORVALT.CFG in the current directory\n"
+    "  Any other word counts as no word; only the first word is read.\n"
+    "\n"
+    "Environment:\n"
+    "  KORVALT_DRIVES  DOS drives as host directories, e.g. 'C=/srv/bbs;D=/mnt/cd'\n"
+    "                  (default: C: is /)\n"
+    "\n"
+    "Exit status:\n"
+    "  0    the run is complete\n"
+    "  2    file not found (KORVALT.CFG, an activity log; setup: a log it looked for)\n"
+    "  3    path not found (a directory is missing or is not a directory)\n"
+    "  4    too many open files\n"
+    "  5    access denied (permission, read-only, a directory where a file is wanted)\n"
+    "  100  read error (also: the input ended while setup waited for a key)\n"
+    "  101  write error (disk full, I/O error)\n"
+    "  106  a number line of KORVALT.CFG is not a number\n"
+    "  128+n  stopped by signal n; nothing half-written is left\n"
+    "  Any other host error exits with its errno value.\n"
+    "\n"
+    "See korvalt(1).\n";
+
+}  // namespace
+
+std::optional<std::string> InformationFor(std::string_view firstWord) {
+  if (firstWord == "--help" || firstWord == "-h") return std::string(kUsage);
+  if (firstWord == "--version" || firstWord == "-V") return std::string(kVersion);
+  return std::nullopt;
+}
+
+}  // namespace korvalt

@@ -1,0 +1,148 @@
+#include "app/run_driver.h"
+
+#include <memory>
+#include <string>
+
+#include "app/text_layers.h"
+#include "bulletins/bulletin_writer.h"
+#include "bulletins/log_scanner.h"
+#include "bulletins/node_log.h"
+#include "bulletins/report_date.h"
+#include "config/settings.h"
+#include "host/host_error.h"
+#include "scan/text_files.h"
+#include "setup/setup_dialogue.h"
+#include "text/short_string.h"
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::uint8_t kProgressForeground = 15;
+constexpr std::uint8_t kProgressBackground = 0;
+
+// The date last drawn by the progress display; drawing the same date again would
+// change no cell, so it is skipped (many calls share a day).
+struct ProgressState {
+  bool Drawn = false;
+  std::int16_t Day = 0;
+  std::int16_t Month = 0;
+  std::int16_t Year = 0;
+};
+
+// Every layer of one run of the program, made fresh by RunProgram.
+struct Program {
+  explicit Program(Host& services) : Services(services) {}
+
+  Host& Services;
+  TextLayers Text;
+  Settings Config;
+  AnsiColourTable Ansi;
+  LogScanner Scanner;
+  ProgressState Progress;
+};
+
+void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, std::int16_t year) {
+  ProgressState& shown = program.Progress;
+  if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
+  shown = ProgressState{true, day, month, year};
+  auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
+    ShowText(program.Text.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
+  };
+  show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
+  show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
+  show(3, 4, "Year  : " + NumberToText(year));
+  show(1, 5, RepeatChar(50, '-'));
+}
+
+// The dates the scanner passes while it reads one node's log.
+class NodeListener final : public DateProgress {
+ public:
+  explicit NodeListener(Program& program) : program_(program) {}
+  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
+    korvalt::ShowDateProgress(program_, day, month, year);
+  }
+
+ private:
+  Program& program_;
+};
+
+RunMode ModeOfWord(std::string_view word) {
+  if (word.empty()) return RunMode::Yesterday;
+  if (word == "/TODAY") return RunMode::Today;
+  if (word == "/ALL") return RunMode::All;
+  return RunMode::OtherWord;
+}
+
+// An empty path line in KORVALT.CFG names no file at all, so the report names
+// KORVALT.CFG, the file that lacks it.
+void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nodeNumber, int code,
+                     std::string_view what) {
+  if (!path.empty()) return;
+  FailWithCode(code, files.FullPath("KORVALT.CFG"),
+               "KORVALT.CFG gives node " + NumberToText(nodeNumber) + " no " + std::string(what));
+}
+
+// Head, rows and end of one node's bulletin. Both files stay invisible until they
+// are committed together at the end, so a run that stops on an error leaves the
+// node's earlier pair of bulletins whole.
+void ProcessNode(Program& program, std::uint16_t nodeNumber) {
+  FileSystem& files = program.Services.Files;
+  const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
+  RequireNodePath(files, node.BulletinBasePath.View(), nodeNumber, DosError::PathNotFound, "bulletin path");
+  RequireNodePath(files, node.ActivityLogPath.View(), nodeNumber, DosError::FileNotFound, "activity log");
+  BeginNode(program.Scanner);
+  std::string base(node.BulletinBasePath.View());
+  TextWriter plain(files.Create(base + ".BBS", false));
+  TextWriter colour(files.Create(base + ".SCR", false));
+  BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
+  const ReportPeriod& period = program.Scanner.Period;
+  WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
+  NodeListener listener(program);
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener,
+              program.Services.Workers);
+  if (program.Scanner.Totals.Logins > 0) {
+    WriteTotals(writer, nodeNumber, program.Scanner.Totals);
+  } else {
+    WriteNoCalls(writer, period.Mode);
+  }
+  TextWriter::CloseTogether(files, plain, colour);
+}
+
+void RunBulletins(Program& program, RunMode mode) {
+  program.Scanner.Period = MakeReportPeriod(mode, program.Services.Time.Today());
+  Settings& settings = program.Config;
+  LoadSettings(settings, program.Services.Files);
+  if (mode == RunMode::Today) settings.NodeCount = 1;
+  if (settings.RandomAnswer.View() == "Y") {
+    DrawRandomColours(settings, program.Services.Time);
+    if (settings.Colours[Header] == settings.Colours[Border]) DrawRandomColours(settings, program.Services.Time);
+  }
+  for (std::uint16_t node = 1; node <= settings.NodeCount && node <= settings.Nodes.size(); ++node) {
+    ProcessNode(program, node);
+  }
+}
+
+}  // namespace
+
+ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
+  auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
+  auto program = std::make_unique<Program>(host);
+  StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
+  ClearScreen(program->Text.TextScreen);
+  BuildAnsiColourTable(program->Ansi);
+  ShortString<10> modeWord = UpperCased(firstWord);
+  ProgramEnd end;
+  if (modeWord.View() == "/SETUP") {
+    SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
+    // Nothing was saved: a script must be able to tell (2, the log was not found).
+    if (!setup.Saved) end = ProgramEnd{DosError::FileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
+  } else {
+    RunBulletins(*program, ModeOfWord(modeWord));
+  }
+  FlushScreen(program->Text.TextScreen);
+  return end;
+}
+
+}  // namespace korvalt

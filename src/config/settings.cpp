@@ -1,0 +1,124 @@
+#include "config/settings.h"
+
+#include <optional>
+#include <random>
+#include <string>
+
+#include "host/host_error.h"
+#include "scan/text_files.h"
+#include "text/numbers.h"
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::string_view kConfigName = "KORVALT.CFG";
+constexpr std::size_t kNumberLineLength = 255;
+constexpr std::size_t kNodeEntries = 3;
+
+// A number as a configuration line holds it: its low 16 bits, and whether it was
+// written with "-".
+struct ConfigNumber {
+  std::uint16_t Low16 = 0;
+  bool Minus = false;
+};
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+
+// An optional "+" or "-", then decimal digits or "$" and hexadecimal digits; a
+// number too large for 16 bits keeps its low 16 bits.
+std::optional<ConfigNumber> ParseConfigNumber(std::string_view token) {
+  std::optional<ParsedNumber> parsed = ParseNumber(token, true);
+  if (!parsed) return std::nullopt;
+  const auto low = static_cast<std::uint16_t>(parsed->Magnitude);
+  return ConfigNumber{static_cast<std::uint16_t>(parsed->Minus ? 0u - low : low), parsed->Minus};
+}
+
+// Line-by-line reading of KORVALT.CFG. Blanks and control characters before a
+// number are skipped across lines; the rest of a number's line is ignored. At the
+// end of the file a text reads empty and a number 0.
+struct ConfigReader {
+  TextReader Reader;
+  std::string Location;
+
+  std::string_view ReadText(std::size_t maxLength) {
+    std::string_view line;
+    return Reader.ReadLine(line, maxLength) ? line : std::string_view{};
+  }
+
+  ConfigNumber ReadNumber() {
+    std::string_view line;
+    while (Reader.ReadLine(line, kNumberLineLength)) {
+      std::size_t start = 0;
+      while (start < line.size() && IsBlank(line[start])) ++start;
+      if (start == line.size()) continue;
+      std::size_t end = start;
+      while (end < line.size() && !IsBlank(line[end])) ++end;
+      std::optional<ConfigNumber> number = ParseConfigNumber(line.substr(start, end - start));
+      if (!number) FailWithCode(DosError::InvalidNumber, Location);
+      return *number;
+    }
+    return ConfigNumber{};
+  }
+};
+
+// The node entries in use: the three there are, whatever a hand-edited count says.
+std::uint16_t UsedNodeCount(std::uint16_t count) {
+  return count < kNodeEntries ? count : static_cast<std::uint16_t>(kNodeEntries);
+}
+
+}  // namespace
+
+// A node count written with "-" counts as no node at all. A count above 3 keeps
+// the lines in step: the extra nodes' two lines each are read and dropped, and
+// the count kept is 3.
+void LoadSettings(Settings& settings, FileSystem& files) {
+  std::string location = files.FullPath(kConfigName);
+  ConfigReader config{TextReader(files.OpenForReading(location)), location};
+  settings.BbsName = config.ReadText(20);
+  ConfigNumber count = config.ReadNumber();
+  std::uint16_t nodes = count.Minus ? 0 : count.Low16;
+  for (std::uint32_t node = 0; node < nodes; ++node) {
+    std::string path(config.ReadText(30));
+    std::string base(config.ReadText(30));
+    if (node < kNodeEntries) settings.Nodes[node] = NodeEntry{path, base};
+  }
+  settings.NodeCount = UsedNodeCount(nodes);
+  settings.RandomAnswer = config.ReadText(1);
+  if (settings.RandomAnswer.View() == "N") {
+    for (ColourSlot& slot : settings.Colours) slot = static_cast<ColourSlot>(config.ReadNumber().Low16);
+  }
+  config.Reader.Close();
+}
+
+std::unique_ptr<DirectoryLock> LockConfigDirectory(FileSystem& files) {
+  return files.LockDirectoryOf(files.FullPath(kConfigName));
+}
+
+void SaveSettings(const Settings& settings, FileSystem& files) {
+  std::string location = files.FullPath(kConfigName);
+  TextWriter out(files.Create(location, true));
+  std::uint16_t nodes = UsedNodeCount(settings.NodeCount);
+  out.WriteLine(settings.BbsName);
+  out.WriteLine(NumberToText(nodes));
+  for (std::size_t node = 0; node < nodes; ++node) {
+    out.WriteLine(settings.Nodes[node].ActivityLogPath);
+    out.WriteLine(settings.Nodes[node].BulletinBasePath);
+  }
+  out.WriteLine(settings.RandomAnswer);
+  for (ColourSlot slot : settings.Colours) out.WriteLine(NumberToText(slot));
+  out.Close();
+}
+
+void DrawRandomColours(Settings& settings, Clock& clock) {
+  constexpr std::array<SlotIndex, SlotCount> kDrawOrder = {Header,    Footer,    Border,   Usernames, UserFrom,
+                                                           Bps,       NewUser,   Logtime,  Uploads,   Downloads,
+                                                           Messages,  Doors,     Logoff};
+  TimeOfDay now = clock.Now();
+  std::uint32_t seed = ((now.Hours * 60u + now.Minutes) * 60u + now.Seconds) * 100u + now.Hundredths;
+  std::minstd_rand generator(seed);
+  for (SlotIndex slot : kDrawOrder) settings.Colours[slot] = static_cast<ColourSlot>(generator() % 7 + 1);
+}
+
+}  // namespace korvalt

@@ -1,0 +1,67 @@
+// Files and DOS paths. The program names every file by its DOS path (drive letter,
+// "\" separators); the FileSystem maps it onto the host, opens and creates files,
+// and offers the DOS path services FullPath, FindFile and EnvValue. Every failure
+// throws RuntimeError (host/host_error.h) with the DOS code and the file named
+// as the caller named it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace korvalt {
+
+// A file open for reading: raw bytes.
+class InputFile {
+ public:
+  virtual ~InputFile() = default;
+  // Fills up to size bytes; 0 at the end of the file. Throws on a read error (100).
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+  virtual void Close() = 0;
+  // A regular file can also be read in parts, by several threads at once: its size
+  // when it was opened, or 0 for a file that can only be read in turn (a FIFO, a
+  // device). ReadAt, called only when that size is above 0, reads at an offset
+  // without moving Read's position, like Read otherwise.
+  virtual std::uint64_t SizeForParts() { return 0; }
+  virtual std::size_t ReadAt(char*, std::size_t, std::uint64_t) { return 0; }
+};
+
+// A file being written. Nothing is visible under the file's name until Commit:
+// Commit flushes (to disk when asked at creation) and puts the file in place, over
+// any earlier one; an OutputFile destroyed without Commit leaves no trace and the
+// earlier file whole. Throws on a write error (101 for a full disk).
+class OutputFile {
+ public:
+  virtual ~OutputFile() = default;
+  virtual void Write(const char* data, std::size_t size) = 0;
+  virtual void Commit() = 0;
+};
+
+// Held while it lives: no other run or setup holds the same directory meanwhile.
+class DirectoryLock {
+ public:
+  virtual ~DirectoryLock() = default;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // dosName as the program names it; it is also the location of any error report.
+  virtual std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) = 0;
+  virtual std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) = 0;
+  // Commits two files of this file system as a pair: both complete before either
+  // is put in place, the two put in place one right after the other, and when the
+  // second cannot be, the first put back, so the earlier pair stays whole.
+  virtual void CommitTogether(OutputFile& first, OutputFile& second) = 0;
+  // Waits until no other process holds the directory that holds dosName, then
+  // holds it until the lock is destroyed.
+  virtual std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) = 0;
+  // The DOS path services of the file-name helpers.
+  virtual std::string FullPath(std::string_view name) = 0;
+  virtual std::string FindFile(std::string_view name, std::string_view directoryList) = 0;
+  virtual std::string EnvValue(std::string_view name) = 0;
+};
+
+}  // namespace korvalt

@@ -1,0 +1,62 @@
+// The one place where a host failure becomes a DOS error code and the run-time
+// error report. Every failing file, terminal or input operation throws
+// RuntimeError; the program entry catches it, prints the report to standard error
+// and exits with the code. Nothing else reports errors.
+//
+// The report's first line is the DOS program's own, which scripts may match; a
+// second line, when there is something to explain, says it in Linux terms: the
+// host file and the system's reason, or what KORVALT.CFG lacks.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvalt {
+
+// DOS error codes that scripts test for; any other host error keeps its errno value.
+namespace DosError {
+constexpr int FileNotFound = 2;
+constexpr int PathNotFound = 3;
+constexpr int TooManyOpenFiles = 4;
+constexpr int AccessDenied = 5;
+constexpr int ReadFault = 100;
+constexpr int WriteFault = 101;
+constexpr int InvalidNumber = 106;
+}  // namespace DosError
+
+// What the failing operation was doing: the same errno means a read or write fault
+// depending on the direction.
+enum class HostOperation { Open, Create, Read, Write, Close };
+
+class RuntimeError : public std::runtime_error {
+ public:
+  // explanation: the second line of the report without its "korvalt: ", or empty.
+  RuntimeError(int code, std::string location, std::string explanation = {});
+  int Code() const { return code_; }
+  const std::string& Location() const { return location_; }
+  const std::string& Explanation() const { return explanation_; }
+
+ private:
+  int code_;
+  std::string location_;
+  std::string explanation_;
+};
+
+// The DOS code for errno value err met while doing op.
+int DosCodeForErrno(int err, HostOperation op);
+
+// Throws RuntimeError with the DOS code for err; location names the file as the
+// program named it, hostPath the host file it was mapped to (empty: none), whose
+// report then explains the failure as "<host path>: <strerror(err)>".
+[[noreturn]] void FailWithErrno(int err, HostOperation op, std::string_view location, std::string_view hostPath = {});
+// The same with a DOS code chosen by the caller; err is the errno value that
+// explains it (ENOENT for a missing directory, EISDIR for a directory).
+[[noreturn]] void FailOnHostFile(int code, int err, std::string_view location, std::string_view hostPath);
+[[noreturn]] void FailWithCode(int code, std::string_view location, std::string explanation = {});
+
+// "Runtime error <code> at <location>." and a line end, then, when the error has an
+// explanation, "korvalt: <explanation>" and a line end.
+std::string RuntimeErrorReport(const RuntimeError& error);
+
+}  // namespace korvalt

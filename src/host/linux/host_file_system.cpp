@@ -1,0 +1,494 @@
+#include "host/linux/host_file_system.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <utility>
+
+#include "host/host_error.h"
+#include "host/linux/directory_listing.h"
+#include "host/linux/interrupts.h"
+#include "host/linux/temporary_files.h"
+#include "host/linux/write_behind.h"
+#include "text/file_names.h"
+#include "text/strings.h"
+
+namespace korvalt {
+
+namespace {
+constexpr int kMaxSymlinkHops = 40;
+
+bool IsDirectory(const std::string& hostPath) {
+  struct stat info {};
+  return stat(hostPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsRegularFile(const std::string& hostPath) {
+  struct stat info {};
+  return stat(hostPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The kernel's rule for protected links, as the program follows links itself: in
+// a sticky world-writable directory (/tmp, a shared upload directory) only a link
+// of this user or of the directory's owner is followed, so that no other user can
+// plant one that points the program at a file of theirs to overwrite.
+bool MayFollow(const std::string& link, const struct stat& linkInfo) {
+  struct stat directory {};
+  if (stat(HostDirectoryOf(link).c_str(), &directory) != 0) return false;
+  bool shared = (directory.st_mode & S_ISVTX) != 0 && (directory.st_mode & S_IWOTH) != 0;
+  return !shared || linkInfo.st_uid == geteuid() || linkInfo.st_uid == directory.st_uid;
+}
+
+// The file a chain of symbolic links ends at (that file need not exist); a link
+// that may not be followed is access denied.
+std::string FollowSymlinks(std::string hostPath, std::string_view location) {
+  const std::string named = hostPath;
+  for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
+    struct stat info {};
+    if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return hostPath;
+    if (!MayFollow(hostPath, info)) FailOnHostFile(DosError::AccessDenied, EACCES, location, hostPath);
+    char target[PATH_MAX];
+    ssize_t length = readlink(hostPath.c_str(), target, sizeof target);
+    if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return hostPath;
+    std::string next(target, static_cast<std::size_t>(length));
+    hostPath = next.front() == '/' ? next : HostDirectoryOf(hostPath) + "/" + next;
+  }
+  FailWithErrno(ELOOP, HostOperation::Create, location, named);
+}
+
+// "*" any run of bytes, "?" any one byte, letters without regard to case.
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t starAt = std::string_view::npos;
+  std::size_t resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || SameIgnoringCase(pattern.substr(p, 1), name.substr(n, 1)))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+// open(2), tried again when a signal (a terminal resize) interrupts the wait on a
+// FIFO; new files get 0666 less the umask.
+int OpenFile(const std::string& hostPath, int flags) {
+  for (;;) {
+    int fd = open(hostPath.c_str(), flags | O_CLOEXEC, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
+  }
+}
+
+class HostInputFile final : public InputFile {
+ public:
+  HostInputFile(int fd, std::string_view location, std::string hostPath)
+      : fd_(fd), location_(location), host_(std::move(hostPath)) {}
+  ~HostInputFile() override {
+    if (fd_ >= 0) close(fd_);
+  }
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    return Retried([&] { return read(fd_, buffer, size); });
+  }
+
+  void Close() override {
+    int fd = std::exchange(fd_, -1);
+    if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
+  }
+
+  std::uint64_t SizeForParts() override { return sizeForParts_; }
+
+  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
+    return Retried([&] { return pread(fd_, buffer, size, static_cast<off_t>(offset)); });
+  }
+
+  // A regular file of this size can be read in parts.
+  void AllowParts(std::uint64_t size) { sizeForParts_ = size; }
+
+ private:
+  // A read, tried again when a signal interrupts it.
+  template <typename ReadCall>
+  std::size_t Retried(ReadCall readCall) {
+    for (;;) {
+      ssize_t n = readCall();
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
+    }
+  }
+
+  int fd_;
+  std::string location_;
+  std::string host_;
+  std::uint64_t sizeForParts_ = 0;
+};
+
+// Links the open file fd, which has no name, in under name: through /proc, or, where
+// /proc is missing, with AT_EMPTY_PATH.
+int LinkUnnamed(int fd, const char* name) {
+  std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0) return 0;
+  return errno == ENOENT ? linkat(fd, "", AT_FDCWD, name, AT_EMPTY_PATH) : -1;
+}
+
+// A file that Commit puts in place over its target: an unnamed file in the target's
+// directory, which gets a temporary name only at commit (or from the start where
+// the file system has no unnamed files), so that a run killed outright leaves no
+// name behind. A target that is not a regular file (a device, a FIFO) is written
+// straight into instead. A file put in place is written behind, on a thread of
+// its own; a device is written at once, as it may block or refuse.
+//
+// Commit goes in steps, so that two files can be committed as a pair: Prepare
+// (every byte written and flushed, the temporary name given), Publish (swapped
+// with the target, the old file kept under the temporary name), then Settle (the
+// old file removed) or PutBack (swapped back).
+class HostOutputFile final : public OutputFile {
+ public:
+  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls,
+                 Threads& threads)
+      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), calls_(calls), threads_(threads) {}
+  ~HostOutputFile() override {
+    behind_.reset();
+    if (fd_ >= 0) close(fd_);
+    if (named_) unlink(temporary_.c_str());
+    ForgetPendingFile(pendingSlot_);
+  }
+
+  void OpenDirect(const std::string& target) {
+    fd_ = OpenFile(target, O_WRONLY | O_TRUNC);
+    if (fd_ < 0) FailWithErrno(errno, HostOperation::Create, location_, host_);
+  }
+
+  // A new file beside target; it takes the permission bits and owner of existing.
+  // Temporary files of target that a killed writer left are removed first.
+  void OpenReplacement(const std::string& target, const struct stat* existing) {
+    target_ = target;
+    RemoveAbandonedTemporaries(target, location_);
+    fd_ = calls_.OpenUnnamed(HostDirectoryOf(target).c_str(), O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+      fd_ = UnderTemporaryName([](const char* name) { return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL); });
+    } else if (fd_ < 0) {
+      FailWithErrno(errno, HostOperation::Create, location_, host_);
+    }
+    behind_ = WriteBehind::Start(fd_, threads_);
+    if (existing != nullptr) {
+      // Only root may give a file away; otherwise it belongs to the writer. The
+      // owner goes first, as changing it may clear set-id bits.
+      if (fchown(fd_, existing->st_uid, existing->st_gid) != 0) errno = 0;
+      fchmod(fd_, existing->st_mode & 07777);
+    }
+  }
+
+  void Write(const char* data, std::size_t size) override {
+    int err = behind_ ? behind_->Write(data, size) : WriteAll(fd_, data, size);
+    if (err != 0) Fail(err);
+  }
+
+  void Commit() override {
+    if (settled_) return;
+    Prepare();
+    InterruptsHeld held;
+    Publish();
+    Settle();
+  }
+
+  // Every byte written (to disk when asked), the file closed and, when it replaces
+  // a target, under its temporary name.
+  void Prepare() {
+    if (fd_ < 0) return;
+    if (behind_) {
+      int err = behind_->Drain();
+      behind_.reset();
+      if (err != 0) Fail(err);
+    }
+    if (failedErrno_ != 0) Fail(failedErrno_);  // never a half-written file in place
+    bool direct = target_.empty();
+    if (flushToDisk_ && fsync(fd_) != 0 && !(direct && (errno == EINVAL || errno == EROFS))) {
+      FailWithErrno(errno, HostOperation::Write, location_, host_);
+    }
+    if (!direct && !named_) UnderTemporaryName([this](const char* name) { return LinkUnnamed(fd_, name); });
+    int fd = std::exchange(fd_, -1);
+    if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_, host_);
+  }
+
+  // Puts the prepared file in place: swapped with the old one, which stays under
+  // the temporary name; renamed when there is no old one, or on a file system
+  // that cannot swap (there the old one cannot be put back).
+  void Publish() {
+    if (!named_) return;  // a device, written already
+    if (calls_.Rename(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) == 0) {
+      placed_ = Placed::Swapped;
+      return;
+    }
+    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) FailWithErrno(errno, HostOperation::Create, location_, host_);
+    Placed placed = errno == ENOENT ? Placed::Added : Placed::Replaced;
+    if (calls_.Rename(temporary_.c_str(), target_.c_str(), 0) != 0) {
+      FailWithErrno(errno, HostOperation::Create, location_, host_);
+    }
+    placed_ = placed;
+    named_ = false;
+  }
+
+  // Undoes Publish: the old file back in place (or none, as before).
+  void PutBack() {
+    if (placed_ == Placed::Swapped && calls_.Rename(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) != 0) {
+      named_ = false;  // the temporary name holds the old file: kept rather than lost
+    }
+    if (placed_ == Placed::Added) unlink(target_.c_str());
+    placed_ = Placed::No;
+  }
+
+  // Ends a commit: the old file gone, the change made durable when asked.
+  void Settle() {
+    if (placed_ == Placed::Swapped) unlink(temporary_.c_str());
+    named_ = false;
+    ForgetPendingFile(std::exchange(pendingSlot_, -1));
+    if (flushToDisk_ && !target_.empty()) SyncDirectory();
+    settled_ = true;
+  }
+
+ private:
+  enum class Placed { No, Swapped, Added, Replaced };
+
+  [[noreturn]] void Fail(int err) {
+    failedErrno_ = err;
+    FailWithErrno(err, HostOperation::Write, location_, host_);
+  }
+
+  // Gives the file a fresh temporary name beside the target through make (a result
+  // of 0 or more on success), first registered for removal on an interrupt.
+  template <typename Make>
+  int UnderTemporaryName(Make make) {
+    for (;;) {
+      temporary_ = TemporaryNameFor(target_);
+      pendingSlot_ = RegisterPendingFile(temporary_.c_str());
+      int result = make(temporary_.c_str());
+      if (result >= 0) {
+        named_ = true;
+        return result;
+      }
+      int err = errno;
+      ForgetPendingFile(std::exchange(pendingSlot_, -1));
+      if (err != EEXIST) FailWithErrno(err, HostOperation::Create, location_, host_);
+    }
+  }
+
+  // Makes the rename itself durable; a directory that cannot be synced is left as is.
+  void SyncDirectory() const {
+    int fd = open(HostDirectoryOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+  }
+
+  std::string location_;
+  std::string host_;
+  bool flushToDisk_;
+  FileCalls calls_;
+  Threads& threads_;
+  int fd_ = -1;
+  int pendingSlot_ = -1;
+  std::string target_;     // empty for a file written straight into
+  std::string temporary_;  // while named_: the name the file (or after Publish, the old one) has
+  bool named_ = false;
+  Placed placed_ = Placed::No;
+  bool settled_ = false;
+  int failedErrno_ = 0;  // the error of a failed Write
+  std::unique_ptr<WriteBehind> behind_;
+};
+
+// The lock of a directory: an flock on it, dropped when the directory is closed.
+class HostDirectoryLock final : public DirectoryLock {
+ public:
+  explicit HostDirectoryLock(int fd) : fd_(fd) {}
+  ~HostDirectoryLock() override {
+    if (fd_ >= 0) close(fd_);
+  }
+  HostDirectoryLock(const HostDirectoryLock&) = delete;
+  HostDirectoryLock& operator=(const HostDirectoryLock&) = delete;
+
+ private:
+  int fd_;
+};
+}  // namespace
+
+FileCalls SystemFileCalls() {
+  return FileCalls{
+      [](const char* directory, int flags, mode_t mode) { return open(directory, flags | O_TMPFILE, mode); },
+      [](const char* from, const char* to, unsigned flags) { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); },
+  };
+}
+
+HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
+                               FileCalls calls, Threads& threads)
+    : drives_(std::move(drives)),
+      current_(CurrentLocation(drives_, workingDirectory)),
+      environment_(std::move(environment)),
+      calls_(std::move(calls)),
+      threads_(threads) {}
+
+std::string HostFileSystem::HostPath(std::string_view dosName) const {
+  if (dosName.find('\0') != std::string_view::npos) return "";
+  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_, dosName).value_or("");
+}
+
+std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
+  std::string host = HostPath(dosName);
+  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
+  int fd = OpenFile(host, O_RDONLY);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT && !IsDirectory(HostDirectoryOf(host))) FailOnHostFile(DosError::PathNotFound, err, dosName, host);
+    FailWithErrno(err, HostOperation::Open, dosName, host);
+  }
+  auto file = std::make_unique<HostInputFile>(fd, dosName, host);
+  struct stat info {};
+  if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName, host);
+  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
+  if (S_ISREG(info.st_mode)) file->AllowParts(static_cast<std::uint64_t>(info.st_size));
+  posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return file;
+}
+
+std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
+  std::string host = HostPath(dosName);
+  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
+  std::string target = FollowSymlinks(host, dosName);
+  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_, threads_);
+  struct stat existing {};
+  if (stat(target.c_str(), &existing) != 0) {
+    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
+    file->OpenReplacement(target, nullptr);
+  } else if (S_ISDIR(existing.st_mode)) {
+    FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
+  } else if (!S_ISREG(existing.st_mode)) {
+    file->OpenDirect(target);
+  } else {
+    // A file that may not be written is not replaced either, as DOS refuses it. A
+    // file with no write bit at all counts as read-only also for root, as a DOS
+    // read-only attribute does.
+    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      FailOnHostFile(DosError::AccessDenied, EACCES, dosName, host);
+    }
+    if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName, host);
+    file->OpenReplacement(target, &existing);
+  }
+  return file;
+}
+
+std::string HostFileSystem::UnmappedExplanation(std::string_view dosName) const {
+  if (dosName.find('\0') != std::string_view::npos) return "the name holds a NUL byte, which no host path can";
+  char drive = ResolveDosPath(dosName, current_).Drive;
+  bool isDrive = (drive >= 'A' && drive <= 'Z') || (drive >= 'a' && drive <= 'z');
+  if (!isDrive || !drives_.HostDirectory[static_cast<std::size_t>((drive | 0x20) - 'a')].empty()) return "";
+  return std::string("drive ") + drive + ": is no host directory (KORVALT_DRIVES)";
+}
+
+void HostFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
+  auto& one = dynamic_cast<HostOutputFile&>(first);
+  auto& other = dynamic_cast<HostOutputFile&>(second);
+  one.Prepare();
+  other.Prepare();
+  InterruptsHeld held;  // an interrupt between the two would leave a mixed pair
+  one.Publish();
+  try {
+    other.Publish();
+  } catch (const RuntimeError&) {
+    one.PutBack();
+    throw;
+  }
+  one.Settle();
+  other.Settle();
+}
+
+// A directory that cannot be opened or locked (a file system without locks) is
+// not held: the run goes on as it would without the lock.
+std::unique_ptr<DirectoryLock> HostFileSystem::LockDirectoryOf(std::string_view dosName) {
+  std::string host = HostPath(dosName);
+  int fd = host.empty() ? -1 : OpenFile(HostDirectoryOf(host), O_RDONLY | O_DIRECTORY);
+  while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+    if (errno == EINTR) continue;
+    close(fd);
+    fd = -1;
+  }
+  return std::make_unique<HostDirectoryLock>(fd);
+}
+
+std::string HostFileSystem::FullPath(std::string_view name) { return DosFullPath(name, current_); }
+
+bool HostFileSystem::NamesRegularFile(std::string_view dosName) const {
+  std::string host = HostPath(dosName);
+  return !host.empty() && IsRegularFile(host);
+}
+
+bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
+  std::size_t nameStart = DirectoryLength(dosPattern);
+  std::string directory = HostPath(dosPattern.substr(0, nameStart));
+  if (directory.empty()) return false;
+  std::string_view pattern = dosPattern.substr(nameStart);
+  bool matched = false;
+  VisitDirectoryNames(directory, dosPattern, [&](std::string_view name) {
+    matched = matched || (MatchesWildcard(pattern, name) && IsRegularFile(directory + "/" + std::string(name)));
+  });
+  return matched;
+}
+
+std::string HostFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
+  if (name.empty()) return "";
+  bool wildcard = name.substr(DirectoryLength(name)).find_first_of("*?") != std::string_view::npos;
+  auto found = [&](const std::string& candidate) {
+    return wildcard ? MatchesSomeFile(candidate) : NamesRegularFile(candidate);
+  };
+  std::string candidate(name);
+  if (found(candidate)) return candidate;
+  for (std::string_view directory : SplitList(directoryList, ';')) {
+    if (directory.empty()) continue;
+    candidate = std::string(directory);
+    if (DirectoryLength(directory) != directory.size()) candidate += "\\";
+    candidate += name;
+    if (found(candidate)) return candidate;
+  }
+  return "";
+}
+
+std::string HostFileSystem::EnvValue(std::string_view name) {
+  if (name.empty() || name.find_first_of(std::string_view("=\0", 2)) != std::string_view::npos) return "";
+  return environment_(UpperCased(name));
+}
+
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
+  const char* setting = std::getenv("KORVALT_DRIVES");
+  DriveTable drives = DrivesFromSetting(setting != nullptr ? setting : "");
+  // Working directories come back from getcwd with links resolved; so must the drives.
+  for (std::string& directory : drives.HostDirectory) {
+    if (directory.empty()) continue;
+    if (char* real = realpath(directory.c_str(), nullptr)) {
+      directory = real;
+      std::free(real);
+    }
+  }
+  char* cwd = getcwd(nullptr, 0);
+  std::string workingDirectory = cwd != nullptr ? cwd : "/";
+  std::free(cwd);
+  return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return std::string(value != nullptr ? value : "");
+  }, SystemFileCalls(), threads);
+}
+
+}  // namespace korvalt

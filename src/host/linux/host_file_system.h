@@ -1,0 +1,69 @@
+// The FileSystem of the Linux host: DOS paths mapped through a drive table (see
+// linux/dos_paths.h), files read with plain POSIX reads and written as an
+// unnamed file in the target's directory (O_TMPFILE; a temporary name where the
+// file system has none), which Commit links in and renames over the old file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "host/files.h"
+#include "host/linux/dos_paths.h"
+#include "host/linux/quiet_threads.h"
+
+namespace korvalt {
+
+// The value of a host environment variable; empty when it is not set.
+using EnvironmentLookup = std::function<std::string(const std::string& name)>;
+
+// The system calls that put a written file in place, so that a test can make one
+// refuse; the real ones by default. OpenUnnamed: open(2) of an O_TMPFILE in the
+// directory. Rename: renameat2(2) with its flags (RENAME_EXCHANGE swaps the two).
+struct FileCalls {
+  std::function<int(const char* directory, int flags, mode_t mode)> OpenUnnamed;
+  std::function<int(const char* from, const char* to, unsigned flags)> Rename;
+};
+FileCalls SystemFileCalls();
+
+class HostFileSystem final : public FileSystem {
+ public:
+  // workingDirectory: an absolute host path, the program's current directory;
+  // threads: where files being written get the thread that writes them behind.
+  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
+                 FileCalls calls = SystemFileCalls(), Threads& threads = ProcessThreads());
+
+  std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
+  std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  void CommitTogether(OutputFile& first, OutputFile& second) override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
+  std::string FullPath(std::string_view name) override;
+  std::string FindFile(std::string_view name, std::string_view directoryList) override;
+  std::string EnvValue(std::string_view name) override;
+
+  // The host path that dosName names (drive and case resolved); empty when its
+  // drive is not in the table or it holds a NUL (which no host path can).
+  std::string HostPath(std::string_view dosName) const;
+
+ private:
+  // The second line of the report for a DOS path with no host path: its drive is
+  // in no table entry, or it holds a NUL (empty when neither is the reason).
+  std::string UnmappedExplanation(std::string_view dosName) const;
+  bool NamesRegularFile(std::string_view dosName) const;
+  bool MatchesSomeFile(std::string_view dosPattern) const;
+
+  DriveTable drives_;
+  DosLocation current_;
+  EnvironmentLookup environment_;
+  FileCalls calls_;
+  Threads& threads_;
+};
+
+// The host file system of this process: KORVALT_DRIVES (or the default drives),
+// the working directory and the process environment.
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads = ProcessThreads());
+
+}  // namespace korvalt

@@ -1,0 +1,52 @@
+// What happens when the program is interrupted: the terminal is put back and every
+// file still being written under a temporary name is removed. All state lives in
+// fixed static tables that the signal handlers read, so registering is
+// async-signal-safe and nothing allocates at interrupt time.
+#pragma once
+
+#include <signal.h>
+
+#include <string_view>
+
+struct termios;
+
+namespace korvalt {
+
+// The interrupt signals: every catchable signal whose default action ends the
+// process (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, the
+// real-time signals and the rest), but for the fatal ones below and SIGTRAP, which
+// belongs to a debugger.
+sigset_t InterruptSignals();
+// Once at start: an interrupt signal restores the terminal, removes every pending
+// file and _exit(128 + signal); fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// which come from the faulting instruction, so their handler cannot return, and
+// SIGABRT, which a sanitizer may report) restore the terminal and remove pending
+// files, then re-raise. An interrupt signal that was ignored at start (nohup)
+// stays ignored.
+void InstallInterruptHandlers();
+
+// While one lives, interrupts wait on this thread (the others block every signal):
+// a step that must not stop half-way runs whole, and an interrupt that came
+// meanwhile is handled when it ends.
+class InterruptsHeld {
+ public:
+  InterruptsHeld();
+  ~InterruptsHeld();
+  InterruptsHeld(const InterruptsHeld&) = delete;
+  InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+// A file being written under a temporary name: removed if an interrupt comes.
+// Fixed table, async-signal-safe; returns a slot (or -1 when the table is full
+// or the path is too long to keep).
+int RegisterPendingFile(const char* hostPath);
+void ForgetPendingFile(int slot);  // -1 is ignored
+// What puts the terminal back on an interrupt: bytes written to fd, then the
+// saved modes (tcsetattr), when modes is not null. Copied into static storage
+// (bytes beyond its 4 KiB are dropped).
+void SetTerminalRestore(int fd, const struct termios* modes, std::string_view bytes);
+void ClearTerminalRestore();
+
+}  // namespace korvalt

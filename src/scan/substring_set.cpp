@@ -1,0 +1,294 @@
+#include "scan/substring_set.h"
+
+#include <bit>
+#include <cstring>
+#include <memory>
+#include <stdexcept>
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define KORVALT_X86 1
+#endif
+
+namespace korvalt {
+
+namespace {
+
+constexpr std::size_t kWordBits = 64;
+
+// How rarely a byte stands in a log line, roughly: blanks and small letters are
+// everywhere, capitals and digits less so, other signs least.
+int Rarity(char c) {
+  if (c == ' ') return 0;
+  if (c >= 'a' && c <= 'z') return 1;
+  if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return 2;
+  return 3;
+}
+
+// The first of the text's three-byte windows with the rarest bytes.
+std::size_t RarestFragment(std::string_view text) {
+  auto rarity = [&](std::size_t at) { return Rarity(text[at]) + Rarity(text[at + 1]) + Rarity(text[at + 2]); };
+  std::size_t best = 0;
+  for (std::size_t at = 1; at + SubstringSet::kFragment <= text.size(); ++at) {
+    if (rarity(at) > rarity(best)) best = at;
+  }
+  return best;
+}
+
+// A text of one byte repeated.
+bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == std::string_view::npos; }
+
+bool AvailableVectors() {
+#if KORVALT_X86
+  return __builtin_cpu_supports("avx2");
+#else
+  return false;
+#endif
+}
+
+// Whether the bytes at line are those of text where mask has a bit; 32 bytes of
+// each are read.
+bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
+#if KORVALT_X86
+  auto equal = [](const char* a, const char* b) {
+    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_load_si128(reinterpret_cast<const __m128i*>(b)))));
+  };
+  std::uint32_t same = equal(line, text) | equal(line + 16, text + 16) << 16;
+  return (same & mask) == mask;
+#else
+  return std::memcmp(line, text, static_cast<std::size_t>(std::bit_width(mask))) == 0;
+#endif
+}
+
+}  // namespace
+
+SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search search)
+    : vectors_(search == Search::Fastest && AvailableVectors()) {
+  if (texts.size() > kMostTexts) throw std::invalid_argument("too many texts for a substring set");
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    std::string_view text = texts[k];
+    if (text.size() < kFragment || text.size() > kLongestText) {
+      throw std::invalid_argument("a text of a substring set is too short or too long");
+    }
+    text.copy(texts_[k].data(), text.size());
+    lengths_[k] = static_cast<std::uint8_t>(text.size());
+    lengthMasks_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
+    fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
+  }
+  // Runs first, each byte in a bucket of its own; then the other fragments.
+  std::array<std::size_t, kMostTexts> bucketOf;
+  bucketOf.fill(kBuckets);  // none yet
+  std::array<std::size_t, kBuckets> fragments{};  // how many fragments each bucket has
+  for (bool runs : {true, false}) {
+    for (std::size_t k = 0; k < texts.size(); ++k) {
+      if (IsRun(texts[k]) != runs) continue;
+      bucketOf[k] = BucketFor(texts, k, bucketOf, fragments);
+      ++fragments[bucketOf[k]];
+      AddFragment(k, bucketOf[k]);
+      if (runs) {
+        runBuckets_ |= static_cast<std::uint8_t>(1u << bucketOf[k]);
+        runBytes_[bucketOf[k]] = texts[k][0];
+        runTexts_[static_cast<std::uint8_t>(texts[k][0])] |= std::uint32_t{1} << k;
+      }
+    }
+  }
+}
+
+// A fragment that another text of the same kind has too shares its bucket. A new
+// run takes an empty bucket (one is always left for the rest); any other fragment
+// goes to the bucket without a run that has the fewest, and of those to the one
+// whose nibble tables it adds the fewest bits to, so that few more positions get
+// through.
+std::size_t SubstringSet::BucketFor(std::span<const std::string_view> texts, std::size_t k,
+                                    const std::array<std::size_t, kMostTexts>& bucketOf,
+                                    const std::array<std::size_t, kBuckets>& fragments) const {
+  bool run = IsRun(texts[k]);
+  std::string_view fragment = texts[k].substr(fragmentAt_[k], kFragment);
+  for (std::size_t j = 0; j < texts.size(); ++j) {
+    if (bucketOf[j] != kBuckets && IsRun(texts[j]) == run && texts[j].substr(fragmentAt_[j], kFragment) == fragment) {
+      return bucketOf[j];
+    }
+  }
+  if (run) {
+    if (fragment[0] == '\0') throw std::invalid_argument("a run of NULs in a substring set");
+    for (std::size_t bucket = 0; bucket + 1 < kBuckets; ++bucket) {
+      if (fragments[bucket] == 0) return bucket;
+    }
+    throw std::invalid_argument("too many runs for a substring set");
+  }
+  std::size_t chosen = kBuckets;
+  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+    if (runBuckets_ >> bucket & 1u) continue;
+    if (chosen == kBuckets || fragments[bucket] < fragments[chosen] ||
+        (fragments[bucket] == fragments[chosen] &&
+         AddedNibbles(fragment, bucket) < AddedNibbles(fragment, chosen))) {
+      chosen = bucket;
+    }
+  }
+  return chosen;
+}
+
+std::size_t SubstringSet::AddedNibbles(std::string_view fragment, std::size_t bucket) const {
+  std::size_t added = 0;
+  auto bit = static_cast<std::uint8_t>(1u << bucket);
+  for (std::size_t i = 0; i < kFragment; ++i) {
+    auto c = static_cast<std::uint8_t>(fragment[i]);
+    added += (lowBuckets_[i][c & 15u] & bit) == 0;
+    added += (highBuckets_[i][c >> 4] & bit) == 0;
+  }
+  return added;
+}
+
+void SubstringSet::AddFragment(std::size_t text, std::size_t bucket) {
+  auto bit = static_cast<std::uint8_t>(1u << bucket);
+  for (std::size_t i = 0; i < kFragment; ++i) {
+    auto c = static_cast<std::uint8_t>(texts_[text][fragmentAt_[text] + i]);
+    fragmentTexts_[i][c] |= std::uint32_t{1} << text;
+    lowBuckets_[i][c & 15u] |= bit;
+    highBuckets_[i][c >> 4] |= bit;
+  }
+}
+
+std::uint32_t SubstringSet::Find(std::string_view line) const {
+  if (line.size() < kFragment) return 0;
+  // A copy with room after it, on the stack when the line is short, as the log's
+  // lines are.
+  constexpr std::size_t kOnStack = 256;
+  alignas(32) char stackBytes[1 + kOnStack + kReadPast] = {};  // a NUL before the copy
+  std::uint64_t stackBits[kOnStack / kWordBits + 2];
+  std::unique_ptr<char[]> heapBytes;
+  std::unique_ptr<std::uint64_t[]> heapBits;
+  char* bytes = stackBytes + 1;
+  std::uint64_t* bits = stackBits;
+  if (line.size() > kOnStack) {
+    heapBytes = std::make_unique<char[]>(1 + line.size() + kReadPast);
+    heapBits = std::make_unique<std::uint64_t[]>(line.size() / kWordBits + 2);
+    bytes = heapBytes.get() + 1;
+    bits = heapBits.get();
+  }
+  line.copy(bytes, line.size());
+  MarkCandidates(bytes, line.size(), bits);
+  return FindMarked(std::string_view(bytes, line.size()), bits, 0);
+}
+
+void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const {
+  std::size_t words = size / kWordBits + 1;
+#if KORVALT_X86
+  if (vectors_) {
+    MarkWithVectors(bytes, words, bits);
+  } else {
+    MarkWithBytes(bytes, words, bits);
+  }
+#else
+  MarkWithBytes(bytes, words, bits);  // vectors_ is never set here
+#endif
+  bits[words - 1] &= (std::uint64_t{1} << (size % kWordBits)) - 1;
+  bits[words] = 0;
+}
+
+[[gnu::always_inline]] inline std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const {
+  const auto* fragment = reinterpret_cast<const std::uint8_t*>(line.data() + at);
+  std::uint32_t found = 0;
+  std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
+  for (; texts != 0; texts &= texts - 1) {
+    auto k = static_cast<std::size_t>(std::countr_zero(texts));
+    std::size_t start = at - fragmentAt_[k];
+    if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
+      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengthMasks_[k])} << k;
+    }
+  }
+  return found;
+}
+
+std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const {
+  if (line.size() < kFragment) return 0;
+  std::size_t positions = line.size() - kFragment + 1;
+  std::size_t word = first / kWordBits;
+  std::size_t shift = first % kWordBits;
+  std::uint32_t found = 0;
+  for (std::size_t done = 0; done < positions; done += kWordBits, ++word) {
+    std::uint64_t marked = (bits[word] >> shift) | ((bits[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (positions - done < kWordBits) marked &= (std::uint64_t{1} << (positions - done)) - 1;
+    for (; marked != 0; marked &= marked - 1) {
+      found |= Confirm(line, done + static_cast<std::size_t>(std::countr_zero(marked)));
+    }
+  }
+  return found;
+}
+
+void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const {
+  const auto* at = reinterpret_cast<const std::uint8_t*>(bytes);
+  for (std::size_t word = 0; word < words; ++word, at += kWordBits) {
+    std::uint64_t marked = 0;
+    for (std::size_t i = 0; i < kWordBits; ++i) {
+      std::uint32_t texts = fragmentTexts_[0][at[i]] & fragmentTexts_[1][at[i + 1]] & fragmentTexts_[2][at[i + 2]];
+      texts &= ~runTexts_[at[i - 1]];  // inside a run, not at its start
+      marked |= std::uint64_t{texts != 0} << i;
+    }
+    bits[word] = marked;
+  }
+}
+
+#if KORVALT_X86
+
+namespace {
+
+// A 16-byte table in both halves of a vector, as the byte shuffle takes it.
+[[gnu::target("avx2")]] inline __m256i Broadcast(const std::uint8_t* table) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
+}
+
+// The nibble tables of the three fragment bytes, kept in registers, and the byte
+// and the bucket of each run.
+struct NibbleVectors {
+  __m256i Low0, Low1, Low2, High0, High1, High2;
+  __m256i RunByte[8], RunBucket[8];
+  std::size_t Runs = 0;
+};
+
+// For each of the 32 bytes at: the buckets whose fragment may have it there.
+[[gnu::target("avx2")]] inline __m256i ByteBuckets(const char* at, __m256i low, __m256i high) {
+  const __m256i nibble = _mm256_set1_epi8(0x0f);
+  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+  __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
+  __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
+  return _mm256_and_si256(lows, highs);
+}
+
+// The positions among the 32 from at where some fragment may start, as bits.
+[[gnu::target("avx2")]] inline std::uint32_t PassHits(const char* at, const NibbleVectors& tables) {
+  __m256i buckets = _mm256_and_si256(
+      _mm256_and_si256(ByteBuckets(at, tables.Low0, tables.High0), ByteBuckets(at + 1, tables.Low1, tables.High1)),
+      ByteBuckets(at + 2, tables.Low2, tables.High2));
+  if (tables.Runs > 0) {  // inside a run, not at its start
+    __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
+    for (std::size_t run = 0; run < tables.Runs; ++run) {
+      __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi8(before, tables.RunByte[run]), tables.RunBucket[run]);
+      buckets = _mm256_andnot_si256(inside, buckets);
+    }
+  }
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256())));
+}
+
+}  // namespace
+
+[[gnu::target("avx2")]] void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words,
+                                                           std::uint64_t* bits) const {
+  NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
+                       Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),
+                       Broadcast(highBuckets_[1].data()), Broadcast(highBuckets_[2].data()),
+                       {}, {}, 0};  // runs below
+  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+    if ((runBuckets_ >> bucket & 1u) == 0) continue;
+    tables.RunByte[tables.Runs] = _mm256_set1_epi8(runBytes_[bucket]);
+    tables.RunBucket[tables.Runs++] = _mm256_set1_epi8(static_cast<char>(1u << bucket));
+  }
+  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    bits[word] = PassHits(bytes, tables) | std::uint64_t{PassHits(bytes + 32, tables)} << 32;
+  }
+}
+
+#endif
+
+}  // namespace korvalt

@@ -1,0 +1,328 @@
+#include "scan/text_files.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+
+#include "scan/line_stops.h"
+#include "scan/substring_set.h"
+
+namespace korvalt {
+
+namespace {
+// 64 KiB stays in the processor's cache between the copy out of the kernel and the
+// scan; on a 1 GiB log it reads twice as fast as a 1 MiB buffer.
+constexpr std::size_t kReadBufferSize = std::size_t{1} << 16;
+// The line stops of the buffer are marked in a bitmap, one word for each 64 bytes.
+constexpr std::size_t kWordBits = 64;
+// The same for writing: a small buffer also keeps a run's memory the same for a
+// log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
+constexpr std::size_t kWriteBufferSize = std::size_t{1} << 16;
+
+}  // namespace
+
+// Bytes after the end of the buffer's data that the passes over it may read; kept
+// zero.
+constexpr std::size_t kReadPast = kWordBits + SubstringSet::kReadPast;
+
+// The buffer holds bytes [Position, End) not yet read; Stops marks their line stops,
+// found in one pass at each refill, and End itself, where every search stops;
+// Candidates, for a reader with texts, where they may start. A line that crosses a
+// refill is gathered in Carry.
+struct TextReader::State {
+  std::unique_ptr<InputFile> File;
+  const SubstringSet* Texts = nullptr;
+  // A NUL before the bytes, as the texts' pass wants it.
+  std::unique_ptr<char[]> Storage{new char[1 + kReadBufferSize + kReadPast]};
+  char* Buffer = Storage.get() + 1;
+  std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]};
+  std::unique_ptr<std::uint64_t[]> Candidates;
+  std::uint64_t BufferOffset = 0;  // where Buffer[0] lies in the file
+  std::size_t Position = 0;
+  std::size_t End = 0;
+  std::size_t TextEnd = 0;  // the first Ctrl-Z of the buffer, or End
+  bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
+  bool Finished = false;      // end of file or Ctrl-Z met
+  std::string Carry;
+
+  State() {
+    Storage[0] = '\0';
+    MarkStops();
+  }
+
+  bool Refill() {
+    BufferOffset += End;
+    Position = 0;
+    End = File->Read(Buffer, kReadBufferSize);
+    MarkStops();
+    if (Texts != nullptr) {  // what VisitLines needs
+      Texts->MarkCandidates(Buffer, End, Candidates.get());
+      const void* endOfText = std::memchr(Buffer, kEndOfText, End);
+      TextEnd = endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
+    }
+    return End > 0;
+  }
+
+  void MarkStops() {
+    std::memset(Buffer + End, 0, kReadPast);
+    std::size_t last = End / kWordBits;
+    MarkLineStops(Buffer, last + 1, Stops.get(), LineStopPassFor(Texts));
+    std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
+    Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
+  }
+
+  // AVX2 only when the texts' passes take it (so the processor has it).
+  static LineStopPass LineStopPassFor(const SubstringSet* texts) {
+    return texts != nullptr && texts->UsesVectors() ? LineStopPass::Wide : LineStopPass::Narrow;
+  }
+
+  // The first line stop at or after Position, or End. Most lines are shorter than a
+  // word: the 64 bits from Position on are taken from its word and the next at once.
+  std::size_t NextStop() const {
+    std::size_t word = Position / kWordBits;
+    std::size_t shift = Position % kWordBits;
+    std::uint64_t bits = (Stops[word] >> shift) | ((Stops[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (bits != 0) return Position + static_cast<std::size_t>(std::countr_zero(bits));
+    return StopFrom(Position + kWordBits);  // End itself is further on
+  }
+
+  std::size_t StopFrom(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} << (from % kWordBits));
+    while (bits == 0) bits = Stops[++word];
+    return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+
+  // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
+  void PassLineEnd(std::size_t stop) {
+    Position = stop + 1;
+    if (Buffer[stop] == kEndOfText) {
+      Finish();
+    } else if (Buffer[stop] == '\r') {
+      if (Position == End) {
+        SkipLineFeed = true;
+      } else if (Buffer[Position] == '\n') {
+        ++Position;
+      }
+    }
+  }
+
+  void KeepInCarry(std::string_view part, std::size_t maxLength) {
+    if (Carry.size() < maxLength) Carry.append(part.substr(0, maxLength - Carry.size()));
+  }
+
+  // A line that ended at a CR closing the buffer: the LF of its CR LF may open the
+  // next one, and is passed over then.
+  void SettleSplitLineEnd() {
+    if (!SkipLineFeed || Finished) return;
+    SkipLineFeed = false;
+    if (!Refill()) {
+      Finish();
+    } else if (Buffer[0] == '\n') {
+      Position = 1;
+    }
+  }
+
+  // Ends the text: no byte of the buffer is read again.
+  void Finish() {
+    Finished = true;
+    Position = End;
+  }
+
+  // The common case: the whole line lies in the buffer.
+  bool ReadLineInBuffer(std::string_view& line, std::size_t maxLength) {
+    std::size_t stop = NextStop();  // End while a split CR LF waits (Position is End then)
+    if (stop == End || Buffer[stop] == kEndOfText) return false;
+    line = std::string_view(Buffer + Position, stop - Position).substr(0, maxLength);
+    PassLineEnd(stop);
+    return true;
+  }
+
+  // The next line and what the texts find in it.
+  bool ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
+    std::size_t start = Position;
+    if (ReadLineInBuffer(line, maxLength)) {
+      found = Texts->FindMarked(line, Candidates.get(), start);
+      return true;
+    }
+    if (!ReadLineAcrossRefills(line, maxLength)) return false;
+    found = Texts->Find(line);
+    return true;
+  }
+
+  // Moves to the next line of the buffer in which a text may stand, passing over
+  // those before it: to the start of the line that holds the next candidate, or
+  // the first Ctrl-Z, or else the end of the buffer (so the line that crosses it
+  // is read in full).
+  void PassLinesWithoutTexts() {
+    if (SkipLineFeed || Finished) return;
+    std::size_t target = std::min(NextCandidate(), TextEnd);
+    std::size_t start = LineStartBefore(target);
+    if (start == Position) return;
+    Position = start;
+    if (Position == End && Buffer[Position - 1] == '\r') SkipLineFeed = true;  // its LF may come next
+  }
+
+  // The first candidate at or after Position, or End.
+  std::size_t NextCandidate() const {
+    std::size_t word = Position / kWordBits;
+    std::size_t last = End / kWordBits;
+    std::uint64_t bits = Candidates[word] & (~std::uint64_t{0} << (Position % kWordBits));
+    while (bits == 0 && word < last) bits = Candidates[++word];
+    return bits == 0 ? End : std::min(End, word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits)));
+  }
+
+  // Just after the last line stop before at, not before Position.
+  std::size_t LineStartBefore(std::size_t at) const {
+    if (at <= Position) return Position;
+    std::size_t word = (at - 1) / kWordBits;
+    std::size_t first = Position / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (at - 1) % kWordBits));
+    while (bits == 0 && word > first) bits = Stops[--word];
+    if (bits == 0) return Position;
+    std::size_t stop = word * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(bits));
+    return stop < Position ? Position : stop + 1;
+  }
+
+  // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
+  // Out of line, so that the short path of ReadLine stays small.
+  [[gnu::noinline]] bool ReadLineAcrossRefills(std::string_view& line, std::size_t maxLength) {
+    bool started = false;  // some byte of this line was read
+    bool carried = false;  // the line began in an earlier buffer
+    Carry.clear();
+    SettleSplitLineEnd();
+    while (!Finished) {
+      if (Position == End && !Refill()) {
+        Finish();
+        break;
+      }
+      std::size_t stop = NextStop();
+      std::string_view part(Buffer + Position, stop - Position);
+      if (part.size() > 0) started = true;
+      if (stop == End) {
+        KeepInCarry(part, maxLength);
+        carried = true;
+        Position = stop;
+        continue;
+      }
+      PassLineEnd(stop);
+      if (Finished && !started) break;
+      if (carried) {
+        KeepInCarry(part, maxLength);
+        line = Carry;
+      } else {
+        line = part.substr(0, maxLength);
+      }
+      return true;
+    }
+    if (!started) return false;
+    line = Carry;
+    return true;
+  }
+};
+
+TextReader::TextReader(std::unique_ptr<InputFile> file, const SubstringSet* texts)
+    : state_(std::make_unique<State>()) {
+  state_->File = std::move(file);
+  state_->Texts = texts;
+  if (texts != nullptr) state_->Candidates.reset(new std::uint64_t[kReadBufferSize / kWordBits + 2]());
+}
+
+TextReader::~TextReader() = default;
+
+bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
+  State& s = *state_;
+  return s.ReadLineInBuffer(line, maxLength) || s.ReadLineAcrossRefills(line, maxLength);
+}
+
+bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor) {
+  State& s = *state_;
+  std::string_view line;
+  std::uint32_t found = 0;
+  for (bool wanted = true;; ) {
+    if (!wanted) s.PassLinesWithoutTexts();
+    // A Ctrl-Z puts the offset at the end of the buffer, which may lie past until:
+    // the text has still ended. Asked only at until, so no line pays for it.
+    if (NextLineOffset() >= until) return !s.Finished;
+    if (!s.ReadFoundLine(line, maxLength, found)) return false;
+    wanted = visitor.Visit(line, found);
+  }
+}
+
+std::uint64_t TextReader::NextLineOffset() {
+  State& s = *state_;
+  s.SettleSplitLineEnd();
+  return s.BufferOffset + s.Position;
+}
+
+void TextReader::Close() {
+  if (state_->File) {
+    std::unique_ptr<InputFile> file = std::move(state_->File);
+    state_->Finish();
+    file->Close();
+  }
+}
+
+static_assert(TextWriter::kMostRoom <= kWriteBufferSize, "room fits in the buffer");
+
+// Pending holds Used bytes not yet handed to the file.
+struct TextWriter::State {
+  std::unique_ptr<OutputFile> File;
+  std::unique_ptr<char[]> Pending{new char[kWriteBufferSize]};
+  std::size_t Used = 0;
+
+  void Flush() {
+    if (Used > 0) File->Write(Pending.get(), Used);
+    Used = 0;
+  }
+};
+
+TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : state_(std::make_unique<State>()) {
+  state_->File = std::move(file);
+}
+
+TextWriter::~TextWriter() = default;
+
+void TextWriter::Write(std::string_view text) {
+  State& s = *state_;
+  if (s.Used + text.size() > kWriteBufferSize) s.Flush();
+  if (text.size() >= kWriteBufferSize) {
+    s.File->Write(text.data(), text.size());
+  } else {
+    text.copy(s.Pending.get() + s.Used, text.size());
+    s.Used += text.size();
+  }
+}
+
+char* TextWriter::Room(std::size_t size) {
+  State& s = *state_;
+  if (s.Used + size > kWriteBufferSize) s.Flush();
+  return s.Pending.get() + s.Used;
+}
+
+void TextWriter::Wrote(std::size_t size) { state_->Used += size; }
+
+void TextWriter::WriteLine(std::string_view text) {
+  Write(text);
+  Write("\r\n");
+}
+
+void TextWriter::Close() {
+  State& s = *state_;
+  if (!s.File) return;
+  s.Flush();
+  std::unique_ptr<OutputFile> file = std::move(s.File);
+  file->Commit();
+}
+
+void TextWriter::CloseTogether(FileSystem& files, TextWriter& first, TextWriter& second) {
+  first.state_->Flush();
+  second.state_->Flush();
+  std::unique_ptr<OutputFile> firstFile = std::move(first.state_->File);
+  std::unique_ptr<OutputFile> secondFile = std::move(second.state_->File);
+  files.CommitTogether(*firstFile, *secondFile);
+}
+
+}  // namespace korvalt

@@ -1,0 +1,100 @@
+#include "app/run_driver.h"
+
+#include <gtest/gtest.h>
+
+#include "config/settings.h"
+#include "host/host_error.h"
+#include "support/fake_display.h"
+#include "support/fixed_clock.h"
+#include "support/memory_files.h"
+#include "support/scripted_keys.h"
+#include "support/test_threads.h"
+
+namespace korvalt {
+namespace {
+
+struct Machine {
+  Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
+  int Run(std::string_view word) {
+    Host host{files, clock, display, keys, nullptr, threads};
+    return RunProgram(word, host).ExitStatus;
+  }
+  MemoryFileSystem files;
+  FixedClock clock{{1995, 3, 15}, {10, 0, 0, 0}};
+  FakeDisplay display;
+  ScriptedKeySource keys;
+  TestThreads threads;
+};
+
+TEST(RunDriver, ProgressShowsTheLastDateLineRead) {
+  Machine m;
+  m.files.Files["ACT1"] = std::string(20, '-') + "\r\nlogin on 03-14-95\r\n";
+  m.files.Files["ACT2"] = std::string(20, '-') + "\r\nlogin on 12- 7-95\r\n";
+  EXPECT_EQ(0, m.Run(""));
+  EXPECT_EQ(1, m.display.Clears);
+  EXPECT_EQ("Day   :  7", m.display.Text(2, 3, 10));
+  EXPECT_EQ("Month : 12", m.display.Text(3, 3, 10));
+  EXPECT_EQ("Year  : 95 ", m.display.Text(4, 3, 11));
+  EXPECT_EQ(std::string(50, '-') + " ", m.display.Text(5, 1, 51));
+  EXPECT_EQ(15, m.display.Attr(2, 3));
+  EXPECT_EQ(15, m.display.Attr(5, 50));
+  EXPECT_EQ(" ", m.display.Text(1, 1, 1));
+  EXPECT_EQ("  ", m.display.Text(2, 1, 2));
+}
+
+TEST(RunDriver, TodayProcessesOnlyNodeOne) {
+  Machine m;
+  m.files.Files["ACT1"] = "";
+  EXPECT_EQ(0, m.Run("/today"));
+  EXPECT_EQ(1u, m.files.Files.count("B1.BBS"));
+  EXPECT_EQ(1u, m.files.Files.count("B1.SCR"));
+  EXPECT_EQ(0u, m.files.Files.count("B2.BBS"));
+  EXPECT_FALSE(m.files.FlushedToDisk["B1.BBS"]);
+}
+
+TEST(RunDriver, MissingLogStopsAfterTheEarlierNode) {
+  Machine m;
+  m.files.Files["ACT1"] = "";
+  try {
+    m.Run("/ALL");
+    FAIL() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(2, e.Code());
+    EXPECT_EQ("ACT2", e.Location());
+  }
+  EXPECT_EQ(1u, m.files.Files.count("B1.BBS"));
+  EXPECT_EQ(0u, m.files.Files.count("B2.BBS"));
+}
+
+// With the clock standing still both draws give the same colours, so a draw whose
+// Header equals its Border is also what the bulletin shows.
+TEST(RunDriver, RandomColoursRedrawnOnceWhenHeaderEqualsBorder) {
+  Machine m;
+  m.files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n1\r\nACT1\r\nB1\r\nY\r\n";
+  m.files.Files["ACT1"] = "";
+  bool found = false;
+  for (std::uint8_t hundredths = 0; hundredths < 100 && !found; ++hundredths) {
+    m.clock.Set({1995, 3, 15}, {10, 0, 0, hundredths});
+    Settings drawn;
+    DrawRandomColours(drawn, m.clock);
+    found = drawn.Colours[Header] == drawn.Colours[Border];
+    if (!found) continue;
+    EXPECT_EQ(0, m.Run(""));
+    const std::string& colour = m.files.Files["B1.SCR"];
+    std::string header = "\x1B[1;3" + std::string(1, "_42615378"[drawn.Colours[Header]]) + ";40m";
+    EXPECT_EQ(header, colour.substr(0, header.size()));
+    EXPECT_NE(std::string::npos, colour.find("\r\n" + header + std::string(79, '\xC4')));
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(RunDriver, SetupWordCaseInsensitiveAndCutToTen) {
+  Machine m;
+  m.files.Files["ACT1"] = "";
+  m.files.Files["ACT2"] = "";
+  EXPECT_EQ(0, m.Run("/SETUPNODES"));  // cut to "/SETUPNODE": a bulletin run
+  EXPECT_EQ(1u, m.files.Files.count("B2.SCR"));
+}
+
+}  // namespace
+}  // namespace korvalt

@@ -1,0 +1,130 @@
+#include "bulletins/node_log.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+
+#include "host/host_error.h"
+#include "scan_summary.h"
+#include "support/piece_input.h"
+#include "support/test_threads.h"
+
+namespace korvalt {
+namespace {
+
+// A bulletin file that keeps its bytes and the threads that wrote them.
+class NotingFile final : public OutputFile {
+ public:
+  NotingFile(std::string& bytes, std::set<std::thread::id>& writers) : bytes_(bytes), writers_(writers) {}
+  void Write(const char* data, std::size_t size) override {
+    writers_.insert(std::this_thread::get_id());
+    bytes_.append(data, size);
+  }
+  void Commit() override {}
+
+ private:
+  std::string& bytes_;
+  std::set<std::thread::id>& writers_;
+};
+
+struct DatesSeen final : DateProgress {
+  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t) override {
+    Text += std::to_string(month) + "-" + std::to_string(day) + " ";
+    Threads.insert(std::this_thread::get_id());
+  }
+  std::string Text;
+  std::set<std::thread::id> Threads;
+};
+
+// Calls over several parts of the log and over several batches of rows, on
+// changing days, with every kind of line that counts.
+std::string ManyCalls(int calls) {
+  std::string log;
+  for (int i = 0; i < calls; ++i) {
+    std::string day = std::to_string(10 + i % 5);
+    log += "--------------------\r\n12:00 USER " + std::to_string(i) + " [1] - TOWN at 2400 baud on 03-" + day +
+           "-95\r\n";
+    log += "12:01 FILE.ZIP downloaded\r\n12:02 A.TXT UPLOADED\r\n12:03 1 line message left\r\n";
+    log += i % 7 == 0 ? "12:04 New user\r\n" : "12:04 Opened DOOR #1\r\n";
+    log += i % 3 == 0 ? "12:09 DROPPING CARRIER\r\n" : "12:09 Signed off NORMALLY\r\n";
+  }
+  return log;
+}
+
+struct NodeRun {
+  std::string Plain;
+  std::string Colour;
+  std::string Totals;
+  DatesSeen Dates;
+  std::set<std::thread::id> Writers;
+  unsigned ThreadsStarted = 0;
+  std::string Error;  // code and location of a run-time error
+};
+
+// One node's bulletin: the rows, then the totals. With readFault, reading fails at
+// the end of the log there.
+void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const std::string& readFault = "") {
+  AnsiColourTable ansi;
+  BuildAnsiColourTable(ansi);
+  std::array<ColourSlot, SlotCount> colours{3, 1, 2, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6};
+  TextWriter plain(std::make_unique<NotingFile>(run.Plain, run.Writers));
+  TextWriter colour(std::make_unique<NotingFile>(run.Colour, run.Writers));
+  BulletinWriter writer{&plain, &colour, &ansi, &colours, {}, {}};
+  LogScanner scanner;
+  scanner.Period = MakeReportPeriod(RunMode::All, {1995, 3, 15});
+  BeginNode(scanner);
+  TestThreads threads(refuseFrom);
+  auto file = std::make_unique<PieceInput>(
+      log, PieceOptions{.LargestPiece = 5000, .InParts = true, .ReadFaultAt = readFault});
+  try {
+    ScanNodeLog(scanner, std::move(file), writer, run.Dates, threads);
+    WriteTotals(writer, 1, scanner.Totals);  // the writer is free again
+    plain.Close();
+    colour.Close();
+  } catch (const RuntimeError& error) {
+    run.Error = std::to_string(error.Code()) + " at " + error.Location();
+  }
+  run.Totals = Summary(scanner.Totals);
+  run.ThreadsStarted = threads.Started;
+}
+
+TEST(ScanNodeLog, WithoutThreadsTheWorkRunsOnTheCallingThreadWithTheSameBytes) {
+  const std::string log = ManyCalls(6000);  // about 1.3 MB: ten parts, a dozen batches of rows
+  NodeRun threaded;
+  ScanInto(threaded, log, UINT_MAX);
+  EXPECT_GT(threaded.ThreadsStarted, 1u);
+  EXPECT_EQ("6000 6000 6000 6000 0 5142 T0/0 0/0", threaded.Totals);
+  EXPECT_EQ(std::set{std::this_thread::get_id()}, threaded.Dates.Threads) << "progress is shown on the caller's thread";
+  struct Case {
+    const char* Name;
+    unsigned RefuseFrom;
+  };
+  for (const Case& c : {Case{"every thread refused", 1}, Case{"only the rows' thread", 2}, Case{"two threads", 3}}) {
+    SCOPED_TRACE(c.Name);
+    NodeRun run;
+    ScanInto(run, log, c.RefuseFrom);
+    EXPECT_EQ(c.RefuseFrom - 1, run.ThreadsStarted);
+    EXPECT_TRUE(threaded.Plain == run.Plain);
+    EXPECT_TRUE(threaded.Colour == run.Colour);
+    EXPECT_EQ(threaded.Totals, run.Totals);
+    EXPECT_EQ(threaded.Dates.Text, run.Dates.Text);
+    if (c.RefuseFrom == 1) {
+      EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Writers);
+    }
+  }
+}
+
+TEST(ScanNodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
+  for (unsigned refuseFrom : {UINT_MAX, 1u}) {
+    SCOPED_TRACE(refuseFrom);
+    NodeRun run;
+    ScanInto(run, ManyCalls(2000), refuseFrom, "LOG");
+    EXPECT_EQ("100 at LOG", run.Error);
+    EXPECT_EQ("2000 2000 2000 2000 0 1714 T0/0 0/0", run.Totals);
+  }
+}
+
+}  // namespace
+}  // namespace korvalt

@@ -1,0 +1,611 @@
+#include "host/linux/host_file_system.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
+
+#include "host/host_error.h"
+#include "host/linux/interrupts.h"
+#include "scan/text_files.h"
+#include "support/file_calls.h"
+#include "support/temp_tree.h"
+#include "support/test_threads.h"
+
+namespace korvalt {
+namespace {
+
+// Drive C: is the tree's "c", the working directory C:\BBS.
+class HostFiles : public testing::Test {
+ protected:
+  HostFiles() {
+    tree_.MakeDirectory("c/bbs");
+    drives_.HostDirectory['C' - 'A'] = tree_.Path("c");
+  }
+
+  HostFileSystem& Files() {
+    if (!files_) {
+      files_ = std::make_unique<HostFileSystem>(
+          drives_, tree_.Path("c/bbs"),
+          [this](const std::string& name) {
+            auto found = environment_.find(name);
+            return found == environment_.end() ? std::string() : found->second;
+          },
+          calls_, *threads_);
+    }
+    return *files_;
+  }
+
+  std::vector<std::string> ReadLines(std::string_view dosName) {
+    TextReader reader(Files().OpenForReading(dosName));
+    std::vector<std::string> lines;
+    std::string_view line;
+    while (reader.ReadLine(line, 255)) lines.emplace_back(line);
+    reader.Close();
+    return lines;
+  }
+
+  void WriteText(std::string_view dosName, std::string_view text, bool flushToDisk = false) {
+    TextWriter writer(Files().Create(dosName, flushToDisk));
+    writer.Write(text);
+    writer.Close();
+  }
+
+  // The code and location of the RuntimeError that action throws.
+  static std::string ErrorOf(const std::function<void()>& action) {
+    try {
+      action();
+    } catch (const RuntimeError& error) {
+      return std::to_string(error.Code()) + " at " + error.Location();
+    }
+    return "no error";
+  }
+
+  static mode_t ModeOf(const std::string& hostPath) {
+    struct stat info {};
+    lstat(hostPath.c_str(), &info);
+    return info.st_mode;
+  }
+
+  TempTree tree_;
+  DriveTable drives_;
+  std::map<std::string, std::string> environment_;
+  FileCalls calls_ = SystemFileCalls();
+  std::unique_ptr<TestThreads> threads_ = std::make_unique<TestThreads>();  // set before Files()
+  std::unique_ptr<HostFileSystem> files_;
+};
+
+// Files written behind, on a thread of their own, and written at once because the
+// host refuses the thread, from the first start or from the second on.
+class HostFilesWithThreads : public HostFiles, public testing::WithParamInterface<unsigned> {
+ protected:
+  HostFilesWithThreads() { threads_ = std::make_unique<TestThreads>(GetParam()); }
+};
+INSTANTIATE_TEST_SUITE_P(Threads, HostFilesWithThreads, testing::Values(UINT_MAX, 1u, 2u));
+
+TEST_F(HostFiles, ReadsTextFilesWhateverTheCaseOfTheirNames) {
+  tree_.MakeDirectory("c/Logs");
+  tree_.WriteFile("c/Logs/activity.001", "one\r\ntwo\r\n");
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("C:\\LOGS\\ACTIVITY.001"));
+  EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("..\\logs/Activity.001"));
+}
+
+// Two names that differ only in case: the one spelt as asked wins, whichever the
+// directory lists first; any other spelling gets the first in byte order. On tmpfs
+// a directory lists its names by when they were made, so both orders occur.
+TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
+  const bool tmpfs = std::filesystem::is_directory("/dev/shm");
+  std::set<std::vector<std::string>> listingOrders;
+  for (bool upperFirst : {true, false}) {
+    SCOPED_TRACE(upperFirst ? "ACTIVITY.001 made first" : "activity.001 made first");
+    TempTree tree(tmpfs ? std::filesystem::path("/dev/shm") : std::filesystem::temp_directory_path());
+    const std::string upper = "ACTIVITY.001";
+    const std::string lower = "activity.001";
+    tree.WriteFile(upperFirst ? upper : lower, upperFirst ? "upper" : "lower");
+    tree.WriteFile(upperFirst ? lower : upper, upperFirst ? "lower" : "upper");
+    std::vector<std::string> listing;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.Root())) {
+      listing.push_back(entry.path().filename().string());
+    }
+    listingOrders.insert(listing);
+
+    DriveTable drives;
+    drives.HostDirectory['C' - 'A'] = tree.Root();
+    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
+    auto read = [&files](std::string_view dosName) {
+      TextReader reader(files.OpenForReading(dosName));
+      std::string_view line;
+      std::string text = reader.ReadLine(line, 255) ? std::string(line) : "(empty)";
+      reader.Close();
+      return text;
+    };
+    EXPECT_EQ("upper", read("C:\\ACTIVITY.001"));
+    EXPECT_EQ("lower", read("activity.001"));
+    EXPECT_EQ("upper", read("Activity.001"));
+    TextWriter writer(files.Create("C:\\activity.001", false));
+    writer.Write("new");
+    writer.Close();
+    EXPECT_EQ("new", tree.ReadFile(lower));
+    EXPECT_EQ("upper", tree.ReadFile(upper));
+  }
+  if (listingOrders.size() < 2) GTEST_SKIP() << "this file system listed both directories in one order";
+}
+
+TEST_F(HostFiles, OpenErrorsCarryTheDosCodeAndTheNameAsGiven) {
+  tree_.WriteFile("c/bbs/file.txt", "x");
+  tree_.MakeDirectory("c/bbs/sub");
+  auto open = [this](const char* name) { return ErrorOf([&] { Files().OpenForReading(name); }); };
+  EXPECT_EQ("2 at C:\\BBS\\MISSING.001", open("C:\\BBS\\MISSING.001"));
+  EXPECT_EQ("2 at missing.001", open("missing.001"));
+  EXPECT_EQ("3 at C:\\NODIR\\ACTIVITY.001", open("C:\\NODIR\\ACTIVITY.001"));
+  EXPECT_EQ("3 at file.txt\\x", open("file.txt\\x"));
+  EXPECT_EQ("3 at Q:\\X", open("Q:\\X"));
+  EXPECT_EQ("5 at sub", open("sub"));
+  EXPECT_EQ("5 at C:\\", open("C:\\"));
+}
+
+TEST_F(HostFiles, CreateMakesTheFileUnderItsOwnNameInTheExistingDirectory) {
+  tree_.MakeDirectory("c/Bulls");
+  WriteText("C:\\BULLS\\BULL1.BBS", "Node 1\r\n");
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/Bulls"));
+  EXPECT_EQ("Node 1\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
+  WriteText("c:\\bulls\\bull1.bbs", "again\r\n");
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/Bulls"));
+  EXPECT_EQ("again\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
+}
+
+// The file being written has no name (O_TMPFILE) or, where the file system has
+// no unnamed files, a temporary one beside the old file.
+TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
+  calls_ = WithoutUnnamedFiles();
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
+  {
+    auto file = Files().Create("BULL1.BBS", false);
+    file->Write("half", 4);
+    std::string more(1 << 20, 'x');  // more than the writer holds in memory
+    file->Write(more.data(), more.size());
+    std::string listing = tree_.Listing("c/bbs");
+    EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
+    EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+    auto second = unnamed.Create("OTHER.BBS", false);
+    second->Write("x", 1);
+    EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  { auto file = Files().Create("NEW.BBS", true); }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+}
+
+TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndOwnerAndNewFilesFollowTheUmask) {
+  tree_.WriteFile("c/bbs/KORVALT.CFG", "old");
+  chmod(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 0640);
+  WriteText("KORVALT.CFG", "new", true);
+  EXPECT_EQ("new", tree_.ReadFile("c/bbs/KORVALT.CFG"));
+  EXPECT_EQ(0640u, ModeOf(tree_.Path("c/bbs/KORVALT.CFG")) & 07777);
+
+  if (geteuid() == 0) {  // only root can give a file away, and so keep the old owner
+    ASSERT_EQ(0, chown(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 4321, 4322));
+    WriteText("KORVALT.CFG", "newer");
+    struct stat info {};
+    stat(tree_.Path("c/bbs/KORVALT.CFG").c_str(), &info);
+    EXPECT_EQ(4321u, info.st_uid);
+    EXPECT_EQ(4322u, info.st_gid);
+    EXPECT_EQ(0640u, info.st_mode & 07777);
+  }
+
+  mode_t saved = umask(027);
+  WriteText("FRESH.BBS", "x");
+  umask(saved);
+  EXPECT_EQ(0640u, ModeOf(tree_.Path("c/bbs/FRESH.BBS")) & 07777);
+}
+
+TEST_F(HostFiles, ASymlinkStaysAndItsTargetIsReplaced) {
+  tree_.MakeDirectory("c/real");
+  tree_.WriteFile("c/real/bull.bbs", "old");
+  ASSERT_EQ(0, symlink("../real/bull.bbs", tree_.Path("c/bbs/BULL.BBS").c_str()));
+  ASSERT_EQ(0, symlink("../real/later.bbs", tree_.Path("c/bbs/LATER.BBS").c_str()));
+  WriteText("BULL.BBS", "new");
+  WriteText("LATER.BBS", "made");
+  EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/BULL.BBS"))));
+  EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/LATER.BBS"))));
+  EXPECT_EQ("new", tree_.ReadFile("c/real/bull.bbs"));
+  EXPECT_EQ("made", tree_.ReadFile("c/real/later.bbs"));
+  EXPECT_EQ("bull.bbs\nlater.bbs\n", tree_.Listing("c/real"));
+}
+
+// The kernel's rule for protected links, where the program follows a link itself.
+TEST_F(HostFiles, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
+  constexpr uid_t kOther = 4321;
+  struct Case {
+    const char* What;
+    mode_t DirectoryMode;
+    uid_t DirectoryOwner;
+    uid_t LinkOwner;
+    bool Followed;
+  };
+  const Case cases[] = {
+      {"another user's link in a sticky world-writable directory", 01777, 0, kOther, false},
+      {"the same in a directory of that user's", 01777, kOther + 1, kOther, false},
+      {"this user's own link there", 01777, kOther, 0, true},
+      {"the directory owner's link there", 01777, kOther, kOther, true},
+      {"another user's link in a directory that is not sticky", 0777, 0, kOther, true},
+      {"another user's link in a sticky directory not world-writable", 01775, 0, kOther, true},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    std::string directory = "c/shared" + std::to_string(++number);
+    std::string victim = "c/victim" + std::to_string(number);
+    tree_.MakeDirectory(directory);
+    tree_.WriteFile(victim, "precious");
+    std::string link = tree_.Path(directory + "/BULL1.BBS");
+    ASSERT_EQ(0, symlink(tree_.Path(victim).c_str(), link.c_str()));
+    ASSERT_EQ(0, lchown(link.c_str(), c.LinkOwner, c.LinkOwner));
+    ASSERT_EQ(0, chown(tree_.Path(directory).c_str(), c.DirectoryOwner, c.DirectoryOwner));
+    ASSERT_EQ(0, chmod(tree_.Path(directory).c_str(), c.DirectoryMode));
+    std::string dosName = "C:\\SHARED" + std::to_string(number) + "\\BULL1.BBS";
+    std::string error = ErrorOf([&] { WriteText(dosName, "bulletin"); });
+    EXPECT_EQ(c.Followed ? "no error" : "5 at " + dosName, error) << c.What;
+    EXPECT_EQ(c.Followed ? "bulletin" : "precious", tree_.ReadFile(victim)) << c.What;
+    EXPECT_EQ("BULL1.BBS\n", tree_.Listing(directory)) << c.What;
+  }
+}
+
+TEST_F(HostFiles, CreateErrorsCarryTheDosCode) {
+  tree_.MakeDirectory("c/bbs/sub");
+  tree_.WriteFile("c/bbs/file.txt", "x");
+  auto create = [this](const char* name) { return ErrorOf([&] { Files().Create(name, false); }); };
+  EXPECT_EQ("3 at C:\\NODIR\\BULL1.BBS", create("C:\\NODIR\\BULL1.BBS"));
+  EXPECT_EQ("3 at file.txt\\BULL1.BBS", create("file.txt\\BULL1.BBS"));
+  EXPECT_EQ("3 at Q:\\BULL1.BBS", create("Q:\\BULL1.BBS"));
+  EXPECT_EQ("5 at SUB", create("SUB"));
+  ASSERT_EQ(0, symlink("loop", tree_.Path("c/bbs/loop").c_str()));
+  EXPECT_EQ("3 at loop", create("loop"));
+}
+
+TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
+  if (!std::filesystem::is_directory("/sys/kernel")) GTEST_SKIP() << "no /sys/kernel to refuse a new file";
+  drives_.HostDirectory['S' - 'A'] = "/sys/kernel";
+  EXPECT_EQ("5 at S:\\BULL1.BBS", ErrorOf([&] { Files().Create("S:\\BULL1.BBS", false); }));
+}
+
+TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "keep");
+  chmod(tree_.Path("c/bbs/BULL1.BBS").c_str(), 0444);
+  EXPECT_EQ("5 at BULL1.BBS", ErrorOf([&] { Files().Create("BULL1.BBS", false); }));
+  EXPECT_EQ("keep", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, AFailingReadIsError100) {
+  // Reading the process's own memory at offset 0 fails with an I/O error.
+  drives_.HostDirectory['P' - 'A'] = "/proc/self";
+  TextReader reader(Files().OpenForReading("P:\\MEM"));
+  std::string_view line;
+  EXPECT_EQ("100 at P:\\MEM", ErrorOf([&] { reader.ReadLine(line, 255); }));
+}
+
+// Files may grow to limit bytes while it exists, as on a disk that fills up.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t limit) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit lowered = saved_;
+    lowered.rlim_cur = limit;
+    setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+
+ private:
+  struct rlimit saved_ {};
+  sighandler_t oldHandler_;
+};
+
+// Every byte in order, in pieces of every size around the 64 KiB blocks, and past
+// the size where the file is handed to the disk as it grows.
+TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
+  std::string expected;
+  {
+    auto other = Files().Create("BULL1.SCR", false);  // takes the thread when only the first is granted
+    auto file = Files().Create("BULL1.BBS", false);
+    std::size_t value = 0;
+    for (std::size_t size : {1, 65535, 65536, 65537, 7, 300000, 4096, 131072, 9 << 20, 3}) {
+      std::string piece(size, '\0');
+      for (char& c : piece) c = static_cast<char>(value++ * 7 % 251);
+      file->Write(piece.data(), piece.size());
+      expected += piece;
+    }
+    file->Commit();
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_TRUE(expected == tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ(GetParam() == UINT_MAX ? 2u : GetParam() - 1, threads_->Started);
+}
+
+TEST_P(HostFilesWithThreads, AWriteErrorLeavesTheOldFileWhole) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
+  {
+    FileSizeLimit limit(1024);
+    auto file = Files().Create("BULL1.BBS", false);
+    std::string row(4096, 'x');
+    // The write may go on beside the program: its error comes at the latest at Commit.
+    std::string atWrite = ErrorOf([&] { file->Write(row.data(), row.size()); });
+    EXPECT_TRUE(atWrite == "no error" || atWrite == "101 at BULL1.BBS") << atWrite;
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); })) << "a failed file is never committed";
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
+  }
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
+  // A writer that ran on beside a full disk would hold ever more in memory; it
+  // stops at the error, a few blocks after the failing one at most.
+  FileSizeLimit limit(300000);
+  auto file = Files().Create("BULL1.BBS", false);
+  std::string piece(4096, 'x');
+  std::size_t written = 0;
+  std::string error = "no error";
+  while (written < (4 << 20) && error == "no error") {
+    error = ErrorOf([&] { file->Write(piece.data(), piece.size()); });
+    written += piece.size();
+  }
+  EXPECT_EQ("101 at BULL1.BBS", error);
+  EXPECT_LT(written, std::size_t{1} << 20);
+  EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
+}
+
+// Writes a node's pair of bulletins and commits them together; the error, or "no error".
+std::string WritePair(FileSystem& files, std::string_view plain, std::string_view colour) {
+  try {
+    auto first = files.Create("BULL1.BBS", false);
+    auto second = files.Create("BULL1.SCR", false);
+    first->Write(plain.data(), plain.size());
+    second->Write(colour.data(), colour.size());
+    files.CommitTogether(*first, *second);
+  } catch (const RuntimeError& error) {
+    return std::to_string(error.Code()) + " at " + error.Location();
+  }
+  return "no error";
+}
+
+// The real calls, but the .SCR cannot be put in place.
+FileCalls RefusingToPlaceTheColourFile(FileCalls calls) {
+  calls.Rename = [real = calls.Rename](const char* from, const char* to, unsigned flags) {
+    if (std::string_view(to).ends_with(".SCR")) {
+      errno = EACCES;
+      return -1;
+    }
+    return real(from, to, flags);
+  };
+  return calls;
+}
+
+// A pair goes in place whole or not at all: when the second file fails to be
+// written or put in place, the first is not left in place, with or without an
+// earlier pair, with unnamed files and with temporary names.
+TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
+  for (const FileCalls& base : {SystemFileCalls(), WithoutUnnamedFiles()}) {
+    for (bool earlier : {true, false}) {
+      TempTree tree;
+      DriveTable drives;
+      drives.HostDirectory['C' - 'A'] = tree.Root();
+      auto noEnvironment = [](const std::string&) { return std::string(); };
+      const std::string before = earlier ? "BULL1.BBS\nBULL1.SCR\n" : "";
+      if (earlier) {
+        tree.WriteFile("BULL1.BBS", "old plain");
+        tree.WriteFile("BULL1.SCR", "old colour");
+      }
+      auto expectEarlierPair = [&](const char* what) {
+        EXPECT_EQ(before, tree.Listing("")) << what;
+        if (!earlier) return;
+        EXPECT_EQ("old plain", tree.ReadFile("BULL1.BBS")) << what;
+        EXPECT_EQ("old colour", tree.ReadFile("BULL1.SCR")) << what;
+      };
+      HostFileSystem refusing(drives, tree.Root(), noEnvironment, RefusingToPlaceTheColourFile(base));
+      EXPECT_EQ("5 at BULL1.SCR", WritePair(refusing, "new plain", "new colour"));
+      expectEarlierPair("the second not put in place");
+      HostFileSystem files(drives, tree.Root(), noEnvironment, base);
+      {
+        FileSizeLimit limit(1024);
+        EXPECT_EQ("101 at BULL1.SCR", WritePair(files, "new plain", std::string(4096, 'c')));
+      }
+      expectEarlierPair("the second not written whole");
+      EXPECT_EQ("no error", WritePair(files, "new plain", "new colour"));
+      EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree.Listing(""));
+      EXPECT_EQ("new plain", tree.ReadFile("BULL1.BBS"));
+      EXPECT_EQ("new colour", tree.ReadFile("BULL1.SCR"));
+    }
+  }
+}
+
+// An interrupt that comes between the two files being put in place waits until
+// both are: the pair is whole, and then the process ends as interrupted.
+TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
+  tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGTERM, SIG_DFL);
+    InstallInterruptHandlers();
+    calls_.Rename = [real = calls_.Rename](const char* from, const char* to, unsigned flags) {
+      int result = real(from, to, flags);
+      if (std::string_view(to).ends_with(".BBS")) kill(getpid(), SIGTERM);
+      return result;
+    };
+    WritePair(Files(), "new plain", "new colour");
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(status));
+  EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("new plain", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ("new colour", tree_.ReadFile("c/bbs/BULL1.SCR"));
+}
+
+// Where no unnamed file can be had, a writer killed outright leaves its temporary
+// file; the next writer of the same file removes it, and every other of Korvalt's
+// naming whose writer is gone, but never one of a live writer.
+TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
+  calls_ = WithoutUnnamedFiles();
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old");
+  int ready[2];
+  ASSERT_EQ(0, pipe(ready));
+  pid_t killed = fork();
+  if (killed == 0) {
+    auto file = Files().Create("BULL1.BBS", false);
+    file->Write("half", 4);
+    if (write(ready[1], "r", 1) != 1) _exit(1);
+    for (;;) pause();
+  }
+  char byte = 0;
+  ASSERT_EQ(1, read(ready[0], &byte, 1));
+  kill(killed, SIGKILL);
+  waitpid(killed, nullptr, 0);
+  close(ready[0]);
+  close(ready[1]);
+  ASSERT_EQ(2u, tree_.Names("c/bbs").size()) << "the killed writer's file is left";
+
+  HostFileSystem other(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
+  auto live = other.Create("BULL1.BBS", false);  // a writer still at work
+  std::vector<std::string> kept;
+  for (const std::string& name : tree_.Names("c/bbs")) {
+    if (name.find("korvalt-" + std::to_string(killed) + "-") == std::string::npos) kept.push_back(name);
+  }
+  const std::string self = std::to_string(getpid());
+  const std::string dead = std::to_string(killed);
+  const std::vector<std::string> planted = {
+      ".BULL1.BBS.korvalt-" + self + "-1-0",  // this pid, but another start: a writer gone
+      ".BULL1.BBS.korvalt-" + dead + "-3",    // an earlier form, pid only, no such process
+  };
+  const std::vector<std::string> untouched = {
+      ".BULL1.BBS.korvalt-1-3",                 // the earlier form, a live pid: cannot tell
+      ".BULL1.BBS.korvalt-" + dead + "-x-1",    // not Korvalt's naming
+      ".BULL2.BBS.korvalt-" + dead + "-1-0",    // another file's
+  };
+  for (const std::string& name : planted) tree_.WriteFile("c/bbs/" + name, "");
+  for (const std::string& name : untouched) tree_.WriteFile("c/bbs/" + name, "");
+  kept.insert(kept.end(), untouched.begin(), untouched.end());
+  std::sort(kept.begin(), kept.end());
+
+  WriteText("BULL1.BBS", "new");
+  EXPECT_EQ(kept, tree_.Names("c/bbs"));
+  EXPECT_EQ("new", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
+  ASSERT_EQ(0, symlink("/dev/null", tree_.Path("c/bbs/NULL.BBS").c_str()));
+  ASSERT_EQ(0, symlink("/dev/full", tree_.Path("c/bbs/FULL.BBS").c_str()));
+  WriteText("NULL.BBS", "gone", true);
+  EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/NULL.BBS"))));
+  EXPECT_EQ("101 at full.bbs", ErrorOf([&] { WriteText("full.bbs", "no room"); }));
+}
+
+TEST_F(HostFiles, FindFileTriesTheNameThenEachDirectoryOfTheList) {
+  tree_.MakeDirectory("c/logs");
+  tree_.WriteFile("c/logs/activity.001", "");
+  tree_.MakeDirectory("c/logs/ACTIVITY.002");
+  struct Case {
+    const char* Name;
+    const char* List;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"ACTIVITY.001", "C:\\LOGS", "C:\\LOGS\\ACTIVITY.001"},
+      {"ACTIVITY.001", "C:\\NONE;;c:\\logs\\", "c:\\logs\\ACTIVITY.001"},
+      {"ACTIVITY.001", "", ""},
+      {"ACTIVITY.001", ":\\", ""},
+      {"..\\LOGS\\ACTIVITY.001", "", "..\\LOGS\\ACTIVITY.001"},
+      {"ACTIVITY.002", "C:\\LOGS", ""},
+      {"", "C:\\LOGS", ""},
+      {"*.001", "C:\\LOGS", "C:\\LOGS\\*.001"},
+      {"ACT?VITY.*", "C:\\LOGS", "C:\\LOGS\\ACT?VITY.*"},
+      {"*.002", "C:\\LOGS", ""},
+      {"*.BBS", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.Expected, Files().FindFile(c.Name, c.List)) << c.Name << " in " << c.List;
+  }
+  tree_.WriteFile("c/bbs/ACTIVITY.001", "");
+  tree_.WriteFile("c/bbs/bull1.bbs", "");
+  EXPECT_EQ("ACTIVITY.001", Files().FindFile("ACTIVITY.001", "C:\\LOGS"));
+  EXPECT_EQ("*.BBS", Files().FindFile("*.BBS", ""));
+  EXPECT_EQ("C:\\BBS\\*.BBS", Files().FullPath(Files().FindFile("*.BBS", "")));
+}
+
+TEST_F(HostFiles, PathServices) {
+  EXPECT_EQ("C:\\BBS\\", Files().FullPath(""));
+  EXPECT_EQ("C:\\BBS\\KORVALT.CFG", Files().FullPath("KORVALT.CFG"));
+  environment_["PATH"] = "C:\\DOS";
+  environment_["/"] = "C:\\LOGS";
+  EXPECT_EQ("C:\\DOS", Files().EnvValue("path"));
+  EXPECT_EQ("C:\\LOGS", Files().EnvValue("/"));
+  EXPECT_EQ("", Files().EnvValue("UNSET"));
+  EXPECT_EQ("", Files().EnvValue(""));
+}
+
+}  // namespace
+}  // namespace korvalt
+
+namespace korvalt {
+namespace {
+
+// Sets an environment variable and the working directory for one test, and puts both back.
+class ProcessSetting {
+ public:
+  ProcessSetting(const char* name, const std::string& value, const std::string& directory) : name_(name) {
+    if (const char* old = std::getenv(name)) oldValue_ = old;
+    oldDirectory_ = std::filesystem::current_path();
+    setenv(name, value.c_str(), 1);
+    std::filesystem::current_path(directory);
+  }
+  ~ProcessSetting() {
+    std::filesystem::current_path(oldDirectory_);
+    if (oldValue_) {
+      setenv(name_, oldValue_->c_str(), 1);
+    } else {
+      unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> oldValue_;
+  std::filesystem::path oldDirectory_;
+};
+
+TEST(ProcessFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
+  TempTree tree;
+  tree.MakeDirectory("dos/c/Bbs");
+  tree.WriteFile("dos/c/Bbs/KORVALT.CFG", "cfg\r\n");
+  ASSERT_EQ(0, symlink("dos/c", tree.Path("link").c_str()));
+  // The drive is named through a link; the working directory comes back resolved.
+  const std::string drives = "C=" + tree.Path("link") + ";d=" + tree.Path("dos");
+  ProcessSetting setting("KORVALT_DRIVES", drives, tree.Path("dos/c/Bbs"));
+  auto files = ProcessFileSystem();
+  const std::string real = std::filesystem::canonical(tree.Root()).string();
+  EXPECT_EQ("C:\\BBS\\KORVALT.CFG", files->FullPath("korvalt.cfg"));
+  EXPECT_EQ(real + "/dos/c/Bbs/KORVALT.CFG", files->HostPath(files->FullPath("korvalt.cfg")));
+  EXPECT_EQ(real + "/dos/c/Bbs/x", files->HostPath("D:\\C\\BBS\\x"));
+  EXPECT_EQ("/tmp", files->HostPath("Z:\\TMP"));
+  EXPECT_EQ(drives, files->EnvValue("korvalt_drives"));
+}
+
+}  // namespace
+}  // namespace korvalt

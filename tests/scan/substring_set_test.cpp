@@ -1,0 +1,134 @@
+#include "scan/substring_set.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace korvalt {
+namespace {
+
+using Search = SubstringSet::Search;
+
+// What a plain search of each text gives.
+std::uint32_t Expected(const std::vector<std::string_view>& texts, std::string_view line) {
+  std::uint32_t found = 0;
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    if (line.find(texts[k]) != std::string_view::npos) found |= std::uint32_t{1} << k;
+  }
+  return found;
+}
+
+const std::vector<std::string_view> kTexts = {
+    "Schedule Event", "New user",           "Tomcat",           "upload",
+    "successful",     "UNSUCCESSFUL",       "download",         "Paged sysop",
+    "DOOR #",         "downloaded",         "UPLOADED",         "line message left",
+    "Signed off NORMALLY", "DROPPING CARRIER", "EXCEEDED their Time", "for NO ACTIVITY.",
+    "--------------------", "abc", "abd", "xbc", "ab\x01", "\xff\xfe\xfd", "---",
+    "zzzzz", "a---b",
+};
+
+TEST(SubstringSet, FindsEveryTextWhereverItStands) {
+  struct Case {
+    std::string Line;
+    std::uint32_t Found;
+  };
+  const std::vector<Case> cases = {
+      {"", 0},
+      {"ab", 0},
+      {"abc", 1u << 17},
+      {"abd abc xbc", 1u << 17 | 1u << 18 | 1u << 19},
+      {"12:01 FILE.ZIP downloaded", 1u << 6 | 1u << 9},
+      {"Tomcat upload UNSUCCESSFUL", 1u << 2 | 1u << 3 | 1u << 5},
+      {"Tomcat upload unsuccessful", 1u << 2 | 1u << 3 | 1u << 4},
+      {"DOOR", 0},
+      {"DOOR #", 1u << 8},
+      {"--------------------", 1u << 16 | 1u << 22},
+      {"-------------------", 1u << 22},
+      {std::string(79, '-'), 1u << 16 | 1u << 22},  // runs: found at the start of the run
+      {"a--" + std::string(21, '-') + "b", 1u << 16 | 1u << 22},
+      {"a---b", 1u << 22 | 1u << 24},
+      {"zzzz zzzzz", 1u << 23},
+      {"ab\x01\xff\xfe\xfd", 1u << 20 | 1u << 21},
+      {std::string(31, ' ') + "abc", 1u << 17},  // the last positions of one pass
+      {std::string(32, ' ') + "abc", 1u << 17},  // just past it
+      {std::string(33, ' ') + "abc", 1u << 17},
+      {std::string(64, 'x') + "DOOR #", 1u << 8},
+      {std::string(63, 'x') + "DOOR #" + std::string(30, 'y'), 1u << 8},
+      {"EXCEEDED their Tim", 0},
+  };
+  for (Search search : {Search::Fastest, Search::ByteTables}) {
+    SubstringSet set(kTexts, search);
+    for (const Case& c : cases) {
+      EXPECT_EQ(c.Found, set.Find(c.Line)) << "\"" << c.Line << "\"";
+    }
+  }
+}
+
+// Lines of every length up to well past two passes, made of pieces of the texts,
+// so that fragments and near-misses stand at every position: both searches must
+// give what a plain search gives.
+TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
+  std::mt19937 random(11);
+  SubstringSet fastest(kTexts, Search::Fastest);
+  SubstringSet byTables(kTexts, Search::ByteTables);
+  for (int n = 0; n < 20000; ++n) {
+    std::string line;
+    std::size_t length = random() % 110;
+    while (line.size() < length) {
+      std::string_view text = kTexts[random() % kTexts.size()];
+      std::size_t from = random() % text.size();
+      line += text.substr(from, 1 + random() % (text.size() - from));
+      if (random() % 4 == 0) line += static_cast<char>(random());
+    }
+    line.resize(length);
+    std::uint32_t expected = Expected(kTexts, line);
+    ASSERT_EQ(expected, fastest.Find(line)) << "\"" << line << "\"";
+    ASSERT_EQ(expected, byTables.Find(line)) << "\"" << line << "\"";
+  }
+}
+
+// The same through the two steps over one buffer of many lines, as a TextReader
+// takes them: the lines start anywhere in the marked words.
+TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
+  std::mt19937 random(12);
+  for (Search search : {Search::Fastest, Search::ByteTables}) {
+    SubstringSet set(kTexts, search);
+    std::string buffer(1, '\0');  // the NUL before the first line
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    while (buffer.size() < 20000) {
+      std::string line;
+      std::size_t length = random() % 110;
+      while (line.size() < length) {
+        std::string_view text = kTexts[random() % kTexts.size()];
+        line += text.substr(random() % text.size());
+      }
+      line.resize(length);
+      lines.emplace_back(buffer.size() - 1, line.size());
+      buffer += line + "\n";
+    }
+    std::size_t size = buffer.size() - 1;
+    buffer.append(SubstringSet::kReadPast, 'q');
+    std::vector<std::uint64_t> bits(size / 64 + 2);
+    set.MarkCandidates(buffer.data() + 1, size, bits.data());
+    for (auto [first, length] : lines) {
+      std::string_view line(buffer.data() + 1 + first, length);
+      ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, bits.data(), first)) << "\"" << line << "\"";
+    }
+  }
+}
+
+TEST(SubstringSet, RefusesWhatItCannotHold) {
+  std::vector<std::string_view> tooMany(SubstringSet::kMostTexts + 1, "abc");
+  EXPECT_THROW(SubstringSet{tooMany}, std::invalid_argument);
+  std::vector<std::string_view> tooShort = {"abc", "ab"};
+  EXPECT_THROW(SubstringSet{tooShort}, std::invalid_argument);
+  std::vector<std::string_view> nulRun = {std::string_view("\0\0\0", 3)};
+  EXPECT_THROW(SubstringSet{nulRun}, std::invalid_argument);
+  std::vector<std::string_view> manyRuns = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"};
+  EXPECT_THROW(SubstringSet{manyRuns}, std::invalid_argument);
+}
+
+}  // namespace
+}  // namespace korvalt
