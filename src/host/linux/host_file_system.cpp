@@ -1,6 +1,5 @@
 #include "host/linux/host_file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "host/host_error.h"
+#include "host/linux/directory_listing.h"
 #include "host/linux/interrupts.h"
 #include "host/linux/temporary_files.h"
 #include "host/linux/write_behind.h"
@@ -154,7 +154,7 @@ class HostOutputFile final : public OutputFile {
   // Temporary files of target that a killed writer left are removed first.
   void OpenReplacement(const std::string& target, const struct stat* existing) {
     target_ = target;
-    RemoveAbandonedTemporaries(target);
+    RemoveAbandonedTemporaries(target, location_);
     fd_ = calls_.OpenUnnamed(HostDirectoryOf(target).c_str(), O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       fd_ = UnderTemporaryName([](const char* name) { return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL); });
@@ -320,7 +320,7 @@ HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, 
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
   if (dosName.find('\0') != std::string_view::npos) return "";
-  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_).value_or("");
+  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_, dosName).value_or("");
 }
 
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
@@ -417,13 +417,12 @@ bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
   std::size_t nameStart = DirectoryLength(dosPattern);
   std::string directory = HostPath(dosPattern.substr(0, nameStart));
   if (directory.empty()) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return false;
   std::string_view pattern = dosPattern.substr(nameStart);
-  while (dirent* entry = readdir(listing.get())) {
-    if (MatchesWildcard(pattern, entry->d_name) && IsRegularFile(directory + "/" + entry->d_name)) return true;
-  }
-  return false;
+  bool matched = false;
+  VisitDirectoryNames(directory, dosPattern, [&](std::string_view name) {
+    matched = matched || (MatchesWildcard(pattern, name) && IsRegularFile(directory + "/" + std::string(name)));
+  });
+  return matched;
 }
 
 std::string HostFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
