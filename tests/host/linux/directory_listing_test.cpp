@@ -54,7 +54,7 @@ TEST(DirectoryListing, AnErrnoLeftByTheVisitorIsNotAReadFailure) {
 TEST(DirectoryListing, AFailedReadIsAnErrorWithItsCodeNotTheEnd) {
   TempTree tree;
   tree.WriteFile("activity.001", "");
-  const std::pair<int, int> cases[] = {{EOVERFLOW, 75}, {EIO, DosError::ReadFault}, {ENOENT, DosError::PathNotFound}};
+  const std::pair<int, int> cases[] = {{EOVERFLOW, 75}, {EIO, DosError::kReadFault}, {ENOENT, DosError::kPathNotFound}};
   for (const auto& [err, code] : cases) {
     SCOPED_TRACE(err);
     goodReads = 1;
