@@ -1,9 +1,9 @@
 #include "scan/line_stops.h"
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#include "scan/byte_vectors.h"
+
+#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
 #include <immintrin.h>
-#elif defined(__SSE2__)
-#include <emmintrin.h>
 #endif
 
 namespace korvalt {
@@ -23,28 +23,46 @@ std::uint64_t PlainLineStopBits(const char* block) {
   return bits;
 }
 
-// The same, 16 bytes at a time with SSE2 where the build has it.
-std::uint64_t LineStopBits(const char* block) {
-#if defined(__SSE2__)
-  std::uint64_t bits = 0;
-  const __m128i lineFeed = _mm_set1_epi8('\n');
-  const __m128i carriageReturn = _mm_set1_epi8('\r');
-  const __m128i endOfText = _mm_set1_epi8(kEndOfText);
-  for (std::size_t offset = 0; offset < kWordBits; offset += 16) {
-    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + offset));
-    __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, lineFeed), _mm_cmpeq_epi8(bytes, carriageReturn)),
-                                 _mm_cmpeq_epi8(bytes, endOfText));
-    bits |= std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(stops))} << offset;
-  }
-  return bits;
-#else
-  return PlainLineStopBits(block);
-#endif
+void MarkPlain(const char* bytes, std::size_t words, std::uint64_t* bits) {
+  for (std::size_t word = 0; word < words; ++word) bits[word] = PlainLineStopBits(bytes + word * kWordBits);
 }
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if KORVALT_BYTE_VECTORS
+
+// The same, N bytes at a time.
+template <std::size_t N>
+[[gnu::always_inline]] inline void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits) {
+  using vectors::Bytes;
+  const Bytes<N> lineFeed = vectors::Splat<N>('\n');
+  const Bytes<N> carriageReturn = vectors::Splat<N>('\r');
+  const Bytes<N> endOfText = vectors::Splat<N>(kEndOfText);
+  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    Bytes<N> stops[kWordBits / N];
+#pragma GCC unroll 4  // so that the masks stay in registers
+    for (std::size_t k = 0; k < kWordBits / N; ++k) {
+      Bytes<N> block = vectors::Load<N>(bytes + k * N);
+      stops[k] = vectors::Equal(block, lineFeed) | vectors::Equal(block, carriageReturn) |
+                 vectors::Equal(block, endOfText);
+    }
+    bits[word] = vectors::Bits(stops);
+  }
+}
+
+void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) {
+  MarkWithByteVectors<16>(bytes, words, bits);
+}
+
+#if defined(__x86_64__)
+[[gnu::target("avx2")]] void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) {
+  MarkWithByteVectors<32>(bytes, words, bits);
+}
+#endif
+
+#endif
+
+#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
 // LineStopBits for 32 bytes with AVX2.
-[[gnu::target("avx2")]] inline std::uint32_t LineStopBits32(const char* at) {
+[[gnu::target("avx2")]] inline std::uint32_t NativeLineStopBits32(const char* at) {
   __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
   __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
                                                   _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))),
@@ -52,27 +70,32 @@ std::uint64_t LineStopBits(const char* block) {
   return static_cast<std::uint32_t>(_mm256_movemask_epi8(stops));
 }
 
-[[gnu::target("avx2")]] void MarkLineStopsWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) {
+[[gnu::target("avx2")]] void MarkNative(const char* bytes, std::size_t words, std::uint64_t* bits) {
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    bits[word] = LineStopBits32(bytes) | std::uint64_t{LineStopBits32(bytes + 32)} << 32;
+    bits[word] = NativeLineStopBits32(bytes) | std::uint64_t{NativeLineStopBits32(bytes + 32)} << 32;
   }
 }
 #endif
 
 }  // namespace
 
-void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, LineStopPass pass) {
-#if defined(__GNUC__) && defined(__x86_64__)
-  if (pass == LineStopPass::Wide) {
-    MarkLineStopsWithVectors(bytes, words, bits);
-    return;
-  }
+void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, VectorPass pass) {
+  switch (pass) {
+#if KORVALT_BYTE_VECTORS
+    case VectorPass::Portable:
+      return MarkPortable(bytes, words, bits);
+#if defined(__x86_64__)
+    case VectorPass::Wide:
+      return MarkWide(bytes, words, bits);
 #endif
-  if (pass == LineStopPass::Plain) {
-    for (std::size_t word = 0; word < words; ++word) bits[word] = PlainLineStopBits(bytes + word * kWordBits);
-    return;
+#endif
+#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
+    case VectorPass::Native:
+      return MarkNative(bytes, words, bits);
+#endif
+    default:
+      return MarkPlain(bytes, words, bits);
   }
-  for (std::size_t word = 0; word < words; ++word) bits[word] = LineStopBits(bytes + word * kWordBits);
 }
 
 }  // namespace korvalt

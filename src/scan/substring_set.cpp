@@ -5,9 +5,10 @@
 #include <memory>
 #include <stdexcept>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#include "scan/byte_vectors.h"
+
+#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
 #include <immintrin.h>
-#define KORVALT_X86 1
 #endif
 
 namespace korvalt {
@@ -38,24 +39,13 @@ std::size_t RarestFragment(std::string_view text) {
 // A text of one byte repeated.
 bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == std::string_view::npos; }
 
-bool AvailableVectors() {
-#if KORVALT_X86
-  return __builtin_cpu_supports("avx2");
-#else
-  return false;
-#endif
-}
-
 // Whether the bytes at line are those of text where mask has a bit; 32 bytes of
 // each are read.
 bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
-#if KORVALT_X86
-  auto equal = [](const char* a, const char* b) {
-    return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(a)), _mm_load_si128(reinterpret_cast<const __m128i*>(b)))));
-  };
-  std::uint32_t same = equal(line, text) | equal(line + 16, text + 16) << 16;
-  return (same & mask) == mask;
+#if KORVALT_BYTE_VECTORS
+  const vectors::Bytes<16> same[2] = {vectors::Equal(vectors::Load<16>(line), vectors::Load<16>(text)),
+                                      vectors::Equal(vectors::Load<16>(line + 16), vectors::Load<16>(text + 16))};
+  return (vectors::Bits(same) & mask) == mask;
 #else
   return std::memcmp(line, text, static_cast<std::size_t>(std::bit_width(mask))) == 0;
 #endif
@@ -63,8 +53,8 @@ bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
 
 }  // namespace
 
-SubstringSet::SubstringSet(std::span<const std::string_view> texts, Search search)
-    : vectors_(search == Search::Fastest && AvailableVectors()) {
+SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass pass) : pass_(pass) {
+  if (!IsAvailable(pass)) throw std::invalid_argument("a vector pass this build or processor does not have");
   if (texts.size() > kMostTexts) throw std::invalid_argument("too many texts for a substring set");
   for (std::size_t k = 0; k < texts.size(); ++k) {
     std::string_view text = texts[k];
@@ -174,15 +164,25 @@ std::uint32_t SubstringSet::Find(std::string_view line) const {
 
 void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const {
   std::size_t words = size / kWordBits + 1;
-#if KORVALT_X86
-  if (vectors_) {
-    MarkWithVectors(bytes, words, bits);
-  } else {
-    MarkWithBytes(bytes, words, bits);
-  }
-#else
-  MarkWithBytes(bytes, words, bits);  // vectors_ is never set here
+  switch (pass_) {
+#if KORVALT_BYTE_VECTORS
+    case VectorPass::Portable:
+      MarkPortable(bytes, words, bits);
+      break;
+#if defined(__x86_64__)
+    case VectorPass::Wide:
+      MarkWide(bytes, words, bits);
+      break;
 #endif
+#endif
+#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
+    case VectorPass::Native:
+      MarkNative(bytes, words, bits);
+      break;
+#endif
+    default:
+      MarkWithBytes(bytes, words, bits);
+  }
   bits[words - 1] &= (std::uint64_t{1} << (size % kWordBits)) - 1;
   bits[words] = 0;
 }
@@ -239,7 +239,84 @@ void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint
   }
 }
 
-#if KORVALT_X86
+#if KORVALT_BYTE_VECTORS
+
+namespace {
+
+// The nibble tables of the three fragment bytes, each in every 16 bytes of a
+// vector, and the byte and the bucket of each run.
+template <std::size_t N>
+struct NibbleTables {
+  vectors::Bytes<N> Low[SubstringSet::kFragment], High[SubstringSet::kFragment];
+  vectors::Bytes<N> RunByte[8], RunBucket[8];
+  std::size_t Runs = 0;
+};
+
+// For each of the N bytes at: the buckets whose fragment may have it there.
+template <std::size_t N>
+[[gnu::always_inline]] inline vectors::Bytes<N> ByteBuckets(const char* at, const vectors::Bytes<N>& low,
+                                                            const vectors::Bytes<N>& high) {
+  vectors::Bytes<N> bytes = vectors::Load<N>(at);
+  return vectors::Lookup(low, bytes & 15) & vectors::Lookup(high, bytes >> 4);
+}
+
+// 0xFF for each of the N positions from at where no fragment can start.
+template <std::size_t N>
+[[gnu::always_inline]] inline vectors::Bytes<N> Misses(const char* at, const NibbleTables<N>& tables) {
+  vectors::Bytes<N> buckets = ByteBuckets<N>(at, tables.Low[0], tables.High[0]) &
+                              ByteBuckets<N>(at + 1, tables.Low[1], tables.High[1]) &
+                              ByteBuckets<N>(at + 2, tables.Low[2], tables.High[2]);
+  if (tables.Runs > 0) {  // inside a run, not at its start
+    vectors::Bytes<N> before = vectors::Load<N>(at - 1);
+    for (std::size_t run = 0; run < tables.Runs; ++run) {
+      buckets &= ~(vectors::Equal(before, tables.RunByte[run]) & tables.RunBucket[run]);
+    }
+  }
+  return vectors::Equal(buckets, vectors::Bytes<N>{});
+}
+
+}  // namespace
+
+template <std::size_t N>
+[[gnu::always_inline]] inline void SubstringSet::MarkWithByteVectors(const char* bytes, std::size_t words,
+                                                                     std::uint64_t* bits) const {
+  NibbleTables<N> tables;
+  for (std::size_t i = 0; i < kFragment; ++i) {
+    tables.Low[i] = vectors::TableOf<N>(lowBuckets_[i].data());
+    tables.High[i] = vectors::TableOf<N>(highBuckets_[i].data());
+  }
+  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
+    if ((runBuckets_ >> bucket & 1u) == 0) continue;
+    tables.RunByte[tables.Runs] = vectors::Splat<N>(static_cast<std::uint8_t>(runBytes_[bucket]));
+    tables.RunBucket[tables.Runs++] = vectors::Splat<N>(static_cast<std::uint8_t>(1u << bucket));
+  }
+  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    vectors::Bytes<N> misses[kWordBits / N];
+#pragma GCC unroll 4  // so that the masks stay in registers
+    for (std::size_t k = 0; k < kWordBits / N; ++k) misses[k] = Misses<N>(bytes + k * N, tables);
+    bits[word] = ~vectors::Bits(misses);
+  }
+}
+
+#if defined(__x86_64__)
+[[gnu::target("ssse3")]] void SubstringSet::MarkPortable(const char* bytes, std::size_t words,
+                                                         std::uint64_t* bits) const {
+  MarkWithByteVectors<16>(bytes, words, bits);
+}
+
+[[gnu::target("avx2")]] void SubstringSet::MarkWide(const char* bytes, std::size_t words,
+                                                    std::uint64_t* bits) const {
+  MarkWithByteVectors<32>(bytes, words, bits);
+}
+#else
+void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const {
+  MarkWithByteVectors<16>(bytes, words, bits);
+}
+#endif
+
+#endif
+
+#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
 
 namespace {
 
@@ -282,7 +359,7 @@ struct NibbleVectors {
 
 }  // namespace
 
-[[gnu::target("avx2")]] void SubstringSet::MarkWithVectors(const char* bytes, std::size_t words,
+[[gnu::target("avx2")]] void SubstringSet::MarkNative(const char* bytes, std::size_t words,
                                                            std::uint64_t* bits) const {
   NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
                        Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),

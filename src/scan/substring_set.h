@@ -1,13 +1,13 @@
 // Which texts of a fixed set occur in a line: the marker search of the log scanner,
 // made for the few instructions a byte that a huge log allows. Each text is looked
 // for through one three-byte fragment of it. A first pass over a whole buffer marks,
-// in a bitmap, the positions where some fragment may start: with AVX2, 32 positions
-// at once through nibble tables, which let a few more positions through; without
-// it, one position at a time through exact byte tables. Only the marked positions
-// of a line are then compared with the texts. Both passes give the same answer. A
-// text of one byte repeated (a rule of dashes, say) has a bucket of its own and is
-// looked for only at the first byte of each run of that byte, so that a long run
-// is compared once.
+// in a bitmap, the positions where some fragment may start: with byte vectors, 16
+// or 32 positions at once through nibble tables, which let a few more positions
+// through; in the plain pass, one position at a time through exact byte tables.
+// Only the marked positions of a line are then compared with the texts. Every pass
+// gives the same answer. A text of one byte repeated (a rule of dashes, say) has a
+// bucket of its own and is looked for only at the first byte of each run of that
+// byte, so that a long run is compared once.
 #pragma once
 
 #include <array>
@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+#include "scan/vector_pass.h"
 
 namespace korvalt {
 
@@ -27,17 +29,13 @@ class SubstringSet {
   // be readable (their values do not matter).
   static constexpr std::size_t kReadPast = 80;
 
-  // Fastest takes AVX2 where the processor has it; ByteTables is the pass of
-  // machines without it, chosen by tests to check it everywhere.
-  enum class Search { Fastest, ByteTables };
-
   // At most kMostTexts texts of kFragment to kLongestText bytes each, a text of
-  // one byte repeated never of NULs, and at most kBuckets - 1 such bytes.
-  explicit SubstringSet(std::span<const std::string_view> texts, Search search = Search::Fastest);
+  // one byte repeated never of NULs, and at most kBuckets - 1 such bytes; pass is
+  // one of AvailableVectorPasses().
+  explicit SubstringSet(std::span<const std::string_view> texts, VectorPass pass = FastestVectorPass());
 
-  // Whether the passes take AVX2 (Fastest on a processor that has it): a reader of
-  // the same buffers can then take it too.
-  bool UsesVectors() const { return vectors_; }
+  // The pass taken over buffers: a reader of the same buffers takes it too.
+  VectorPass Pass() const { return pass_; }
 
   // Bit k is set when texts[k] occurs in line.
   std::uint32_t Find(std::string_view line) const;
@@ -56,7 +54,11 @@ class SubstringSet {
   using NibbleTable = std::array<std::uint8_t, 16>;
 
   void MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  void MarkWithVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86 only
+  template <std::size_t N>
+  void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
+  void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const;
+  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;    // x86-64 only
+  void MarkNative(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
   // The texts found at position at of line, where their fragment would start.
   std::uint32_t Confirm(std::string_view line, std::size_t at) const;
   // The bucket for text k, given those of the texts placed so far.
@@ -77,7 +79,7 @@ class SubstringSet {
   std::uint8_t runBuckets_ = 0;
   alignas(16) std::array<NibbleTable, kFragment> lowBuckets_{};   // [i][n]: buckets whose fragment has
   alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // n as low or high nibble at i
-  bool vectors_ = false;
+  VectorPass pass_;
 };
 
 }  // namespace korvalt

@@ -69,14 +69,9 @@ struct TextReader::State {
   void MarkStops() {
     std::memset(Buffer + End, 0, kReadPast);
     std::size_t last = End / kWordBits;
-    MarkLineStops(Buffer, last + 1, Stops.get(), LineStopPassFor(Texts));
+    MarkLineStops(Buffer, last + 1, Stops.get(), Texts != nullptr ? Texts->Pass() : FastestVectorPass());
     std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
     Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
-  }
-
-  // AVX2 only when the texts' passes take it (so the processor has it).
-  static LineStopPass LineStopPassFor(const SubstringSet* texts) {
-    return texts != nullptr && texts->UsesVectors() ? LineStopPass::Wide : LineStopPass::Narrow;
   }
 
   // The first line stop at or after Position, or End. Most lines are shorter than a

@@ -49,4 +49,43 @@ std::string DirWithoutDrive(std::string_view path) {
   return directory;
 }
 
+bool MatchesWildcard(std::string_view pattern, std::string_view name) {
+  std::size_t p = 0;
+  std::size_t n = 0;
+  std::size_t starAt = std::string_view::npos;
+  std::size_t resumeAt = 0;
+  while (n < name.size()) {
+    if (p < pattern.size() && pattern[p] == '*') {
+      starAt = p++;
+      resumeAt = n;
+    } else if (p < pattern.size() && (pattern[p] == '?' || UpperLetter(pattern[p]) == UpperLetter(name[n]))) {
+      ++p;
+      ++n;
+    } else if (starAt != std::string_view::npos) {
+      p = starAt + 1;
+      n = ++resumeAt;
+    } else {
+      return false;
+    }
+  }
+  while (p < pattern.size() && pattern[p] == '*') ++p;
+  return p == pattern.size();
+}
+
+bool HasWildcard(std::string_view path) {
+  return path.substr(DirectoryLength(path)).find_first_of("*?") != std::string_view::npos;
+}
+
+std::vector<std::string> FindFileCandidates(std::string_view name, std::string_view directoryList) {
+  if (name.empty()) return {};
+  std::vector<std::string> candidates{std::string(name)};
+  for (std::string_view directory : SplitList(directoryList, ';')) {
+    if (directory.empty()) continue;
+    std::string candidate(directory);
+    if (DirectoryLength(directory) != directory.size()) candidate += "\\";
+    candidates.push_back(candidate + std::string(name));
+  }
+  return candidates;
+}
+
 }  // namespace korvalt

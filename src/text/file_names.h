@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalt {
 
@@ -20,5 +21,13 @@ std::size_t DirectoryLength(std::string_view path);
 std::string DriveLetter(std::string_view path);
 // The directory without drive and without a trailing "\"; the root stays "\".
 std::string DirWithoutDrive(std::string_view path);
+
+// "*" any run of bytes, "?" any one byte, letters without regard to case.
+bool MatchesWildcard(std::string_view pattern, std::string_view name);
+// The name part of path holds "*" or "?".
+bool HasWildcard(std::string_view path);
+// What a file search tries in turn: name as given, then name in each directory of
+// the ";"-separated list (empty entries skipped). Nothing for an empty name.
+std::vector<std::string> FindFileCandidates(std::string_view name, std::string_view directoryList);
 
 }  // namespace korvalt

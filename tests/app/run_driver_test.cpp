@@ -5,6 +5,7 @@
 #include "config/settings.h"
 #include "host/host_error.h"
 #include "support/fake_display.h"
+#include "support/faulty_files.h"
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"
 #include "support/scripted_keys.h"
@@ -16,10 +17,11 @@ namespace {
 struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
   int Run(std::string_view word) {
-    Host host{files, clock, display, keys, nullptr, threads};
+    Host host{faulty, clock, display, keys, nullptr, threads};
     return RunProgram(word, host).ExitStatus;
   }
   MemoryFileSystem files;
+  FaultyFileSystem faulty{files};  // no faults unless a test adds them
   FixedClock clock{{1995, 3, 15}, {10, 0, 0, 0}};
   FakeDisplay display;
   ScriptedKeySource keys;
@@ -64,6 +66,40 @@ TEST(RunDriver, MissingLogStopsAfterTheEarlierNode) {
   }
   EXPECT_EQ(1u, m.files.Files.count("B1.BBS"));
   EXPECT_EQ(0u, m.files.Files.count("B2.BBS"));
+}
+
+// A failing file stops the run with its DOS code at its name, and the earlier
+// pair of bulletins stays whole.
+TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
+  struct Case {
+    FileFault Fault;
+    const char* Location;
+  };
+  const Case cases[] = {
+      {{.Operation = FileOperation::Open, .Code = DosError::kAccessDenied, .Name = "ACT1"}, "ACT1"},
+      {{.Operation = FileOperation::Create, .Code = DosError::kPathNotFound, .Name = "B1.BBS"}, "B1.BBS"},
+      {{.Operation = FileOperation::Write, .Code = DosError::kWriteFault, .Name = "B1.BBS"}, "B1.BBS"},
+      {{.Operation = FileOperation::Write, .Code = DosError::kWriteFault, .Name = "B1.SCR"}, "B1.SCR"},
+      {{.Operation = FileOperation::Commit, .Code = DosError::kAccessDenied, .Name = "B1.SCR"}, "B1.SCR"},
+      {{.Operation = FileOperation::Commit, .Code = DosError::kWriteFault, .Name = "B1.BBS"}, "B1.BBS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Location);
+    Machine m;
+    m.files.Files["ACT1"] = std::string(20, '-') + "\r\n" + std::string(200000, 'x') + "\r\n";
+    m.files.Files["B1.BBS"] = "EARLIER PLAIN";
+    m.files.Files["B1.SCR"] = "EARLIER COLOUR";
+    m.faulty.Add(c.Fault);
+    try {
+      m.Run("/today");
+      ADD_FAILURE() << "no error";
+    } catch (const RuntimeError& e) {
+      EXPECT_EQ(c.Fault.Code, e.Code());
+      EXPECT_EQ(c.Location, e.Location());
+    }
+    EXPECT_EQ("EARLIER PLAIN", m.files.Files["B1.BBS"]);
+    EXPECT_EQ("EARLIER COLOUR", m.files.Files["B1.SCR"]);
+  }
 }
 
 // With the clock standing still both draws give the same colours, so a draw whose

@@ -8,6 +8,8 @@
 
 #include "host/host_error.h"
 #include "scan_summary.h"
+#include "support/faulty_files.h"
+#include "support/memory_files.h"
 #include "support/piece_input.h"
 #include "support/test_threads.h"
 
@@ -64,13 +66,16 @@ struct NodeRun {
 };
 
 // One node's bulletin: the rows, then the totals. With readFault, reading fails at
-// the end of the log there.
-void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const std::string& readFault = "") {
+// the end of the log there. The bulletins are B.BBS and B.SCR of bulletins when
+// given, else they are noted in run.
+void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const std::string& readFault = "",
+              FileSystem* bulletins = nullptr) {
   AnsiColourTable ansi;
   BuildAnsiColourTable(ansi);
   std::array<ColourSlot, SlotCount> colours{3, 1, 2, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6};
-  TextWriter plain(std::make_unique<NotingFile>(run.Plain, run.Writers));
-  TextWriter colour(std::make_unique<NotingFile>(run.Colour, run.Writers));
+  TextWriter plain(bulletins ? bulletins->Create("B.BBS", false) : std::make_unique<NotingFile>(run.Plain, run.Writers));
+  TextWriter colour(bulletins ? bulletins->Create("B.SCR", false)
+                              : std::make_unique<NotingFile>(run.Colour, run.Writers));
   BulletinWriter writer{&plain, &colour, &ansi, &colours, {}, {}};
   LogScanner scanner;
   scanner.Period = MakeReportPeriod(RunMode::All, {1995, 3, 15});
@@ -121,6 +126,20 @@ TEST(ScanNodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
     ScanInto(run, ManyCalls(2000), refuseFrom, "LOG");
     EXPECT_EQ("100 at LOG", run.Error);
     EXPECT_EQ("2000 2000 2000 2000 0 1714 T0/0 0/0", run.Totals);
+  }
+}
+
+// The rows are written as the scanner completes the calls: a disk that fills up
+// stops the run with its error, whether the log is read on threads or not.
+TEST(ScanNodeLog, AWriteErrorComesOutOfTheRun) {
+  for (unsigned refuseFrom : {UINT_MAX, 1u}) {
+    SCOPED_TRACE(refuseFrom);
+    MemoryFileSystem disk;
+    FaultyFileSystem files(disk);
+    files.Add({.Operation = FileOperation::Write, .Nth = 3, .Code = DosError::kWriteFault, .Name = "B.BBS"});
+    NodeRun run;
+    ScanInto(run, ManyCalls(6000), refuseFrom, "", &files);
+    EXPECT_EQ(std::to_string(DosError::kWriteFault) + " at B.BBS", run.Error);
   }
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr std::size_t kWords = 5;
 
-std::vector<std::uint64_t> Stops(const std::string& bytes, LineStopPass pass) {
+std::vector<std::uint64_t> Stops(const std::string& bytes, VectorPass pass) {
   std::vector<std::uint64_t> bits(kWords, ~std::uint64_t{0});
   MarkLineStops(bytes.data(), kWords, bits.data(), pass);
   return bits;
@@ -27,24 +27,22 @@ TEST(LineStops, PlainPassMarksLineFeedCarriageReturnAndEndOfText) {
   bytes[130] = static_cast<char>('\n' | 0x80);  // a high byte is no line feed
   bytes[319] = '\n';
   std::vector<std::uint64_t> expected = {1 | std::uint64_t{1} << 63, 1, 0, 0, std::uint64_t{1} << 63};
-  EXPECT_EQ(expected, Stops(bytes, LineStopPass::Plain));
+  EXPECT_EQ(expected, Stops(bytes, VectorPass::Plain));
 }
 
-// The vector passes give the plain pass's bits on buffers dense with stops and with
-// bytes that differ from a stop by one bit. Wide only runs where the processor has AVX2.
+// Every vector pass this build and processor have gives the plain pass's bits on
+// buffers dense with stops and with bytes that differ from a stop by one bit.
 TEST(LineStops, VectorPassesAgreeWithThePlainPass) {
   const std::array<char, 8> alphabet = {'\n', '\r', kEndOfText, 'a', '\0', static_cast<char>(0x8A),
                                         static_cast<char>(0x8D), 11};
   std::mt19937 random(7);
-  std::vector<LineStopPass> passes = {LineStopPass::Narrow};
-#if defined(__GNUC__) && defined(__x86_64__)
-  if (__builtin_cpu_supports("avx2")) passes.push_back(LineStopPass::Wide);
-#endif
   for (int round = 0; round < 200; ++round) {
     std::string bytes(kWords * 64, ' ');
     for (char& c : bytes) c = alphabet[random() % alphabet.size()];
-    std::vector<std::uint64_t> plain = Stops(bytes, LineStopPass::Plain);
-    for (LineStopPass pass : passes) EXPECT_EQ(plain, Stops(bytes, pass)) << "round " << round;
+    std::vector<std::uint64_t> plain = Stops(bytes, VectorPass::Plain);
+    for (VectorPass pass : AvailableVectorPasses()) {
+      EXPECT_EQ(plain, Stops(bytes, pass)) << "pass " << static_cast<int>(pass) << ", round " << round;
+    }
   }
 }
 

@@ -9,8 +9,6 @@
 namespace korvalt {
 namespace {
 
-using Search = SubstringSet::Search;
-
 // What a plain search of each text gives.
 std::uint32_t Expected(const std::vector<std::string_view>& texts, std::string_view line) {
   std::uint32_t found = 0;
@@ -58,21 +56,21 @@ TEST(SubstringSet, FindsEveryTextWhereverItStands) {
       {std::string(63, 'x') + "DOOR #" + std::string(30, 'y'), 1u << 8},
       {"EXCEEDED their Tim", 0},
   };
-  for (Search search : {Search::Fastest, Search::ByteTables}) {
-    SubstringSet set(kTexts, search);
+  for (VectorPass pass : AvailableVectorPasses()) {
+    SubstringSet set(kTexts, pass);
     for (const Case& c : cases) {
-      EXPECT_EQ(c.Found, set.Find(c.Line)) << "\"" << c.Line << "\"";
+      EXPECT_EQ(c.Found, set.Find(c.Line)) << "pass " << static_cast<int>(pass) << ": \"" << c.Line << "\"";
     }
   }
 }
 
 // Lines of every length up to well past two passes, made of pieces of the texts,
-// so that fragments and near-misses stand at every position: both searches must
-// give what a plain search gives.
+// so that fragments and near-misses stand at every position: every pass must give
+// what a plain search gives.
 TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
   std::mt19937 random(11);
-  SubstringSet fastest(kTexts, Search::Fastest);
-  SubstringSet byTables(kTexts, Search::ByteTables);
+  std::vector<SubstringSet> sets;
+  for (VectorPass pass : AvailableVectorPasses()) sets.emplace_back(kTexts, pass);
   for (int n = 0; n < 20000; ++n) {
     std::string line;
     std::size_t length = random() % 110;
@@ -84,8 +82,9 @@ TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
     }
     line.resize(length);
     std::uint32_t expected = Expected(kTexts, line);
-    ASSERT_EQ(expected, fastest.Find(line)) << "\"" << line << "\"";
-    ASSERT_EQ(expected, byTables.Find(line)) << "\"" << line << "\"";
+    for (const SubstringSet& set : sets) {
+      ASSERT_EQ(expected, set.Find(line)) << "pass " << static_cast<int>(set.Pass()) << ": \"" << line << "\"";
+    }
   }
 }
 
@@ -93,8 +92,8 @@ TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
 // takes them: the lines start anywhere in the marked words.
 TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
   std::mt19937 random(12);
-  for (Search search : {Search::Fastest, Search::ByteTables}) {
-    SubstringSet set(kTexts, search);
+  for (VectorPass pass : AvailableVectorPasses()) {
+    SubstringSet set(kTexts, pass);
     std::string buffer(1, '\0');  // the NUL before the first line
     std::vector<std::pair<std::size_t, std::size_t>> lines;
     while (buffer.size() < 20000) {
@@ -114,7 +113,8 @@ TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
     set.MarkCandidates(buffer.data() + 1, size, bits.data());
     for (auto [first, length] : lines) {
       std::string_view line(buffer.data() + 1 + first, length);
-      ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, bits.data(), first)) << "\"" << line << "\"";
+      ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, bits.data(), first))
+          << "pass " << static_cast<int>(pass) << ": \"" << line << "\"";
     }
   }
 }
@@ -128,6 +128,11 @@ TEST(SubstringSet, RefusesWhatItCannotHold) {
   EXPECT_THROW(SubstringSet{nulRun}, std::invalid_argument);
   std::vector<std::string_view> manyRuns = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"};
   EXPECT_THROW(SubstringSet{manyRuns}, std::invalid_argument);
+  for (VectorPass pass : {VectorPass::Plain, VectorPass::Portable, VectorPass::Wide, VectorPass::Native}) {
+    if (!IsAvailable(pass)) {
+      EXPECT_THROW(SubstringSet(kTexts, pass), std::invalid_argument);
+    }
+  }
 }
 
 }  // namespace

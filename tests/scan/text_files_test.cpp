@@ -113,8 +113,8 @@ struct Recorder final : LineVisitor {
 TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
   const std::vector<std::string_view> texts = {"DOOR #", "next", "--------------------"};
   std::mt19937 random(5);
-  for (SubstringSet::Search search : {SubstringSet::Search::Fastest, SubstringSet::Search::ByteTables}) {
-    SubstringSet set(texts, search);
+  for (VectorPass pass : AvailableVectorPasses()) {
+    SubstringSet set(texts, pass);
     const char* pieces[] = {"plain words", "Opened DOOR #1", "ask next", "--------------------", "", "x"};
     const char* ends[] = {"\r\n", "\n", "\r", "\r\r"};
     for (int round = 0; round < 12; ++round) {

@@ -1,20 +1,23 @@
 #include "support/memory_files.h"
 
+#include <algorithm>
+
 #include "host/host_error.h"
 #include "support/piece_input.h"
+#include "text/file_names.h"
+#include "text/strings.h"
 
 namespace korvalt {
 
 namespace {
+const DosLocation kCurrentDirectory{'C', {"BBS"}};
+
 class MemoryOutput final : public OutputFile {
  public:
   MemoryOutput(MemoryFileSystem& files, std::string name, bool flush)
       : files_(files), name_(std::move(name)), flush_(flush) {}
   void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-  void Commit() override {
-    files_.Files[name_] = bytes_;
-    files_.FlushedToDisk[name_] = flush_;
-  }
+  void Commit() override { files_.Put(name_, bytes_, flush_); }
 
  private:
   MemoryFileSystem& files_;
@@ -22,6 +25,7 @@ class MemoryOutput final : public OutputFile {
   bool flush_;
   std::string bytes_;
 };
+
 class MemoryLock final : public DirectoryLock {
  public:
   explicit MemoryLock(int& held) : held_(held) { ++held_; }
@@ -30,7 +34,57 @@ class MemoryLock final : public DirectoryLock {
  private:
   int& held_;
 };
+
+// prefix names the same directory as the first names of location, or a directory above them.
+bool LeadsTo(const DosLocation& prefix, const DosLocation& location) {
+  return prefix.Drive == location.Drive && prefix.Components.size() <= location.Components.size() &&
+         std::equal(prefix.Components.begin(), prefix.Components.end(), location.Components.begin(),
+                    [](const std::string& a, const std::string& b) { return SameIgnoringCase(a, b); });
+}
+
+DosLocation Parent(DosLocation location) {
+  if (!location.Components.empty()) location.Components.pop_back();
+  return location;
+}
 }  // namespace
+
+DosLocation MemoryFileSystem::Locate(std::string_view dosName) const {
+  return ResolveDosPath(dosName, kCurrentDirectory);
+}
+
+bool MemoryFileSystem::IsDirectory(const DosLocation& location) const {
+  if (location.Drive != 'C') return false;
+  if (LeadsTo(location, kCurrentDirectory)) return true;
+  auto holds = [&](const std::string& name, bool isFile) {
+    DosLocation other = Locate(name);
+    return LeadsTo(location, isFile ? Parent(other) : other);
+  };
+  return std::any_of(Directories.begin(), Directories.end(), [&](const auto& name) { return holds(name, false); }) ||
+         std::any_of(Files.begin(), Files.end(), [&](const auto& file) { return holds(file.first, true); });
+}
+
+std::map<std::string, std::string, std::less<>>::iterator MemoryFileSystem::FileAt(const DosLocation& location) {
+  auto best = Files.end();
+  std::string bestPath;
+  for (auto file = Files.begin(); file != Files.end(); ++file) {
+    DosLocation other = Locate(file->first);
+    if (other.Components.size() != location.Components.size() || !LeadsTo(other, location)) continue;
+    if (other.Components == location.Components) return file;
+    // Names kept in their case: the smallest in byte order, as a directory listing gives it.
+    std::string asStored;
+    for (const std::string& name : other.Components) asStored += "\\" + name;
+    if (best == Files.end() || asStored < bestPath) {
+      best = file;
+      bestPath = asStored;
+    }
+  }
+  return best;
+}
+
+void MemoryFileSystem::CheckFileName(std::string_view dosName, const DosLocation& location) const {
+  if (IsDirectory(location)) FailWithCode(DosError::kAccessDenied, dosName);
+  if (!IsDirectory(Parent(location))) FailWithCode(DosError::kPathNotFound, dosName);
+}
 
 void MemoryFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
   first.Commit();
@@ -42,17 +96,48 @@ std::unique_ptr<DirectoryLock> MemoryFileSystem::LockDirectoryOf(std::string_vie
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dosName) {
-  auto found = Files.find(dosName);
-  if (found == Files.end()) FailWithCode(DosError::FileNotFound, dosName);
+  DosLocation location = Locate(dosName);
+  CheckFileName(dosName, location);
+  auto found = FileAt(location);
+  if (found == Files.end()) FailWithCode(DosError::kFileNotFound, dosName);
   return std::make_unique<PieceInput>(found->second, PieceOptions{.InParts = true});
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::Create(std::string_view dosName, bool flushToDisk) {
+  CheckFileName(dosName, Locate(dosName));
   return std::make_unique<MemoryOutput>(*this, std::string(dosName), flushToDisk);
 }
 
-std::string MemoryFileSystem::FindFile(std::string_view name, std::string_view) {
-  return Files.count(name) != 0 ? std::string(name) : std::string();
+void MemoryFileSystem::Put(std::string_view dosName, std::string bytes, bool flushedToDisk) {
+  auto found = FileAt(Locate(dosName));
+  std::string key = found != Files.end() ? found->first : std::string(dosName);
+  Files[key] = std::move(bytes);
+  FlushedToDisk[key] = flushedToDisk;
+}
+
+std::string MemoryFileSystem::FullPath(std::string_view name) { return DosFullPath(name, kCurrentDirectory); }
+
+std::string MemoryFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
+  bool wildcard = HasWildcard(name);
+  auto found = [&](const std::string& candidate) {
+    DosLocation location = Locate(candidate);
+    if (!wildcard) return FileAt(location) != Files.end();
+    DosLocation directory = Parent(location);
+    return std::any_of(Files.begin(), Files.end(), [&](const auto& file) {
+      DosLocation other = Locate(file.first);
+      return Parent(other).Components.size() == directory.Components.size() && LeadsTo(directory, other) &&
+             MatchesWildcard(location.Components.back(), other.Components.back());
+    });
+  };
+  for (const std::string& candidate : FindFileCandidates(name, directoryList)) {
+    if (found(candidate)) return candidate;
+  }
+  return "";
+}
+
+std::string MemoryFileSystem::EnvValue(std::string_view name) {
+  auto found = Environment.find(UpperCased(name));
+  return found == Environment.end() ? std::string() : found->second;
 }
 
 }  // namespace korvalt

@@ -1,14 +1,20 @@
-// An in-memory FileSystem for unit tests: files are byte strings by DOS name, a
-// created file appears only on Commit, and a missing file fails with code 2 as the
-// real one does. The current directory is C:\BBS. Locks count how many are held.
+// An in-memory FileSystem for unit tests, held to the same contract as the host's
+// (tests/host/file_system_contract_test.cpp). Files are byte strings under the
+// name they were first written by; a name is resolved against the current
+// directory C:\BBS and found whatever the case of its letters, an exact match
+// first. Only drive C: exists; its directories are C:\, C:\BBS, those in
+// Directories and those that hold a file. A created file appears only on Commit.
+// Locks count how many are held.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "host/files.h"
+#include "host/linux/dos_paths.h"
 
 namespace korvalt {
 
@@ -18,13 +24,27 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
-  std::string FullPath(std::string_view name) override { return "C:\\BBS\\" + std::string(name); }
-  std::string FindFile(std::string_view name, std::string_view) override;
-  std::string EnvValue(std::string_view) override { return {}; }
+  std::string FullPath(std::string_view name) override;
+  std::string FindFile(std::string_view name, std::string_view directoryList) override;
+  std::string EnvValue(std::string_view name) override;
+
+  // Puts bytes under the file dosName names: the existing one, or a new one so named.
+  void Put(std::string_view dosName, std::string bytes, bool flushedToDisk);
 
   std::map<std::string, std::string, std::less<>> Files;
   std::map<std::string, bool, std::less<>> FlushedToDisk;
+  std::set<std::string, std::less<>> Directories;        // more directories, as DOS paths
+  std::map<std::string, std::string, std::less<>> Environment;  // by upper-case name
   int LocksHeld = 0;
+
+ private:
+  DosLocation Locate(std::string_view dosName) const;
+  bool IsDirectory(const DosLocation& location) const;
+  // The key in Files of the file at location, or Files.end().
+  std::map<std::string, std::string, std::less<>>::iterator FileAt(const DosLocation& location);
+  // Throws the DOS code for a name that cannot be a file: 3 when its directory is
+  // missing, 5 when it names a directory.
+  void CheckFileName(std::string_view dosName, const DosLocation& location) const;
 };
 
 }  // namespace korvalt

@@ -9,13 +9,13 @@
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <optional>
 #include <set>
 
 #include "host/host_error.h"
 #include "host/linux/interrupts.h"
 #include "scan/text_files.h"
+#include "support/error_of.h"
 #include "support/file_calls.h"
 #include "support/temp_tree.h"
 #include "support/test_threads.h"
@@ -34,39 +34,15 @@ class HostFiles : public testing::Test {
   HostFileSystem& Files() {
     if (!files_) {
       files_ = std::make_unique<HostFileSystem>(
-          drives_, tree_.Path("c/bbs"),
-          [this](const std::string& name) {
-            auto found = environment_.find(name);
-            return found == environment_.end() ? std::string() : found->second;
-          },
-          calls_, *threads_);
+          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_, calls_);
     }
     return *files_;
-  }
-
-  std::vector<std::string> ReadLines(std::string_view dosName) {
-    TextReader reader(Files().OpenForReading(dosName));
-    std::vector<std::string> lines;
-    std::string_view line;
-    while (reader.ReadLine(line, 255)) lines.emplace_back(line);
-    reader.Close();
-    return lines;
   }
 
   void WriteText(std::string_view dosName, std::string_view text, bool flushToDisk = false) {
     TextWriter writer(Files().Create(dosName, flushToDisk));
     writer.Write(text);
     writer.Close();
-  }
-
-  // The code and location of the RuntimeError that action throws.
-  static std::string ErrorOf(const std::function<void()>& action) {
-    try {
-      action();
-    } catch (const RuntimeError& error) {
-      return std::to_string(error.Code()) + " at " + error.Location();
-    }
-    return "no error";
   }
 
   static mode_t ModeOf(const std::string& hostPath) {
@@ -77,7 +53,6 @@ class HostFiles : public testing::Test {
 
   TempTree tree_;
   DriveTable drives_;
-  std::map<std::string, std::string> environment_;
   FileCalls calls_ = SystemFileCalls();
   std::unique_ptr<TestThreads> threads_ = std::make_unique<TestThreads>();  // set before Files()
   std::unique_ptr<HostFileSystem> files_;
@@ -90,13 +65,6 @@ class HostFilesWithThreads : public HostFiles, public testing::WithParamInterfac
   HostFilesWithThreads() { threads_ = std::make_unique<TestThreads>(GetParam()); }
 };
 INSTANTIATE_TEST_SUITE_P(Threads, HostFilesWithThreads, testing::Values(UINT_MAX, 1u, 2u));
-
-TEST_F(HostFiles, ReadsTextFilesWhateverTheCaseOfTheirNames) {
-  tree_.MakeDirectory("c/Logs");
-  tree_.WriteFile("c/Logs/activity.001", "one\r\ntwo\r\n");
-  EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("C:\\LOGS\\ACTIVITY.001"));
-  EXPECT_EQ((std::vector<std::string>{"one", "two"}), ReadLines("..\\logs/Activity.001"));
-}
 
 // Two names that differ only in case: the one spelt as asked wins, whichever the
 // directory lists first; any other spelling gets the first in byte order. On tmpfs
@@ -119,7 +87,9 @@ TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
 
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
-    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
+    TestThreads threads;
+    HostFileSystem files(
+        drives, tree.Root(), [](const std::string&) { return std::string(); }, threads);
     auto read = [&files](std::string_view dosName) {
       TextReader reader(files.OpenForReading(dosName));
       std::string_view line;
@@ -139,29 +109,6 @@ TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
   if (listingOrders.size() < 2) GTEST_SKIP() << "this file system listed both directories in one order";
 }
 
-TEST_F(HostFiles, OpenErrorsCarryTheDosCodeAndTheNameAsGiven) {
-  tree_.WriteFile("c/bbs/file.txt", "x");
-  tree_.MakeDirectory("c/bbs/sub");
-  auto open = [this](const char* name) { return ErrorOf([&] { Files().OpenForReading(name); }); };
-  EXPECT_EQ("2 at C:\\BBS\\MISSING.001", open("C:\\BBS\\MISSING.001"));
-  EXPECT_EQ("2 at missing.001", open("missing.001"));
-  EXPECT_EQ("3 at C:\\NODIR\\ACTIVITY.001", open("C:\\NODIR\\ACTIVITY.001"));
-  EXPECT_EQ("3 at file.txt\\x", open("file.txt\\x"));
-  EXPECT_EQ("3 at Q:\\X", open("Q:\\X"));
-  EXPECT_EQ("5 at sub", open("sub"));
-  EXPECT_EQ("5 at C:\\", open("C:\\"));
-}
-
-TEST_F(HostFiles, CreateMakesTheFileUnderItsOwnNameInTheExistingDirectory) {
-  tree_.MakeDirectory("c/Bulls");
-  WriteText("C:\\BULLS\\BULL1.BBS", "Node 1\r\n");
-  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/Bulls"));
-  EXPECT_EQ("Node 1\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
-  WriteText("c:\\bulls\\bull1.bbs", "again\r\n");
-  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/Bulls"));
-  EXPECT_EQ("again\r\n", tree_.ReadFile("c/Bulls/BULL1.BBS"));
-}
-
 // The file being written has no name (O_TMPFILE) or, where the file system has
 // no unnamed files, a temporary one beside the old file.
 TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
@@ -175,7 +122,8 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
-    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+    HostFileSystem unnamed(
+        drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_);
     auto second = unnamed.Create("OTHER.BBS", false);
     second->Write("x", 1);
     EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
@@ -261,16 +209,9 @@ TEST_F(HostFiles, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
   }
 }
 
-TEST_F(HostFiles, CreateErrorsCarryTheDosCode) {
-  tree_.MakeDirectory("c/bbs/sub");
-  tree_.WriteFile("c/bbs/file.txt", "x");
-  auto create = [this](const char* name) { return ErrorOf([&] { Files().Create(name, false); }); };
-  EXPECT_EQ("3 at C:\\NODIR\\BULL1.BBS", create("C:\\NODIR\\BULL1.BBS"));
-  EXPECT_EQ("3 at file.txt\\BULL1.BBS", create("file.txt\\BULL1.BBS"));
-  EXPECT_EQ("3 at Q:\\BULL1.BBS", create("Q:\\BULL1.BBS"));
-  EXPECT_EQ("5 at SUB", create("SUB"));
+TEST_F(HostFiles, ALinkThatLoopsIsPathNotFound) {
   ASSERT_EQ(0, symlink("loop", tree_.Path("c/bbs/loop").c_str()));
-  EXPECT_EQ("3 at loop", create("loop"));
+  EXPECT_EQ("3 at loop", ErrorOf([&] { Files().Create("loop", false); }));
 }
 
 TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
@@ -426,10 +367,10 @@ TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
         EXPECT_EQ("old plain", tree.ReadFile("BULL1.BBS")) << what;
         EXPECT_EQ("old colour", tree.ReadFile("BULL1.SCR")) << what;
       };
-      HostFileSystem refusing(drives, tree.Root(), noEnvironment, RefusingToPlaceTheColourFile(base));
+      HostFileSystem refusing(drives, tree.Root(), noEnvironment, *threads_, RefusingToPlaceTheColourFile(base));
       EXPECT_EQ("5 at BULL1.SCR", WritePair(refusing, "new plain", "new colour"));
       expectEarlierPair("the second not put in place");
-      HostFileSystem files(drives, tree.Root(), noEnvironment, base);
+      HostFileSystem files(drives, tree.Root(), noEnvironment, *threads_, base);
       {
         FileSizeLimit limit(1024);
         EXPECT_EQ("101 at BULL1.SCR", WritePair(files, "new plain", std::string(4096, 'c')));
@@ -492,7 +433,8 @@ TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
   close(ready[1]);
   ASSERT_EQ(2u, tree_.Names("c/bbs").size()) << "the killed writer's file is left";
 
-  HostFileSystem other(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
+  HostFileSystem other(
+      drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_, calls_);
   auto live = other.Create("BULL1.BBS", false);  // a writer still at work
   std::vector<std::string> kept;
   for (const std::string& name : tree_.Names("c/bbs")) {
@@ -524,50 +466,14 @@ TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
   ASSERT_EQ(0, symlink("/dev/full", tree_.Path("c/bbs/FULL.BBS").c_str()));
   WriteText("NULL.BBS", "gone", true);
   EXPECT_TRUE(S_ISLNK(ModeOf(tree_.Path("c/bbs/NULL.BBS"))));
-  EXPECT_EQ("101 at full.bbs", ErrorOf([&] { WriteText("full.bbs", "no room"); }));
-}
-
-TEST_F(HostFiles, FindFileTriesTheNameThenEachDirectoryOfTheList) {
-  tree_.MakeDirectory("c/logs");
-  tree_.WriteFile("c/logs/activity.001", "");
-  tree_.MakeDirectory("c/logs/ACTIVITY.002");
-  struct Case {
-    const char* Name;
-    const char* List;
-    const char* Expected;
-  };
-  const Case cases[] = {
-      {"ACTIVITY.001", "C:\\LOGS", "C:\\LOGS\\ACTIVITY.001"},
-      {"ACTIVITY.001", "C:\\NONE;;c:\\logs\\", "c:\\logs\\ACTIVITY.001"},
-      {"ACTIVITY.001", "", ""},
-      {"ACTIVITY.001", ":\\", ""},
-      {"..\\LOGS\\ACTIVITY.001", "", "..\\LOGS\\ACTIVITY.001"},
-      {"ACTIVITY.002", "C:\\LOGS", ""},
-      {"", "C:\\LOGS", ""},
-      {"*.001", "C:\\LOGS", "C:\\LOGS\\*.001"},
-      {"ACT?VITY.*", "C:\\LOGS", "C:\\LOGS\\ACT?VITY.*"},
-      {"*.002", "C:\\LOGS", ""},
-      {"*.BBS", "", ""},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.Expected, Files().FindFile(c.Name, c.List)) << c.Name << " in " << c.List;
+  try {
+    WriteText("full.bbs", "no room");
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(DosError::kWriteFault, error.Code());
+    EXPECT_EQ("full.bbs", error.Location());
+    EXPECT_EQ(tree_.Path("c/bbs/FULL.BBS: No space left on device"), error.Explanation());
   }
-  tree_.WriteFile("c/bbs/ACTIVITY.001", "");
-  tree_.WriteFile("c/bbs/bull1.bbs", "");
-  EXPECT_EQ("ACTIVITY.001", Files().FindFile("ACTIVITY.001", "C:\\LOGS"));
-  EXPECT_EQ("*.BBS", Files().FindFile("*.BBS", ""));
-  EXPECT_EQ("C:\\BBS\\*.BBS", Files().FullPath(Files().FindFile("*.BBS", "")));
-}
-
-TEST_F(HostFiles, PathServices) {
-  EXPECT_EQ("C:\\BBS\\", Files().FullPath(""));
-  EXPECT_EQ("C:\\BBS\\KORVALT.CFG", Files().FullPath("KORVALT.CFG"));
-  environment_["PATH"] = "C:\\DOS";
-  environment_["/"] = "C:\\LOGS";
-  EXPECT_EQ("C:\\DOS", Files().EnvValue("path"));
-  EXPECT_EQ("C:\\LOGS", Files().EnvValue("/"));
-  EXPECT_EQ("", Files().EnvValue("UNSET"));
-  EXPECT_EQ("", Files().EnvValue(""));
 }
 
 }  // namespace
@@ -608,7 +514,8 @@ TEST(ProcessFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
   // The drive is named through a link; the working directory comes back resolved.
   const std::string drives = "C=" + tree.Path("link") + ";d=" + tree.Path("dos");
   ProcessSetting setting("KORVALT_DRIVES", drives, tree.Path("dos/c/Bbs"));
-  auto files = ProcessFileSystem();
+  TestThreads threads;
+  auto files = ProcessFileSystem(threads);
   const std::string real = std::filesystem::canonical(tree.Root()).string();
   EXPECT_EQ("C:\\BBS\\KORVALT.CFG", files->FullPath("korvalt.cfg"));
   EXPECT_EQ(real + "/dos/c/Bbs/KORVALT.CFG", files->HostPath(files->FullPath("korvalt.cfg")));

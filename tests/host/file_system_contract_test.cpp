@@ -1,0 +1,258 @@
+// What the program relies on from its file system, held against the host's on a
+// temporary tree and against the in-memory one the other layers' tests use. Both
+// have drive C: only, with C:\BBS as the current directory.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "host/host_error.h"
+#include "host/linux/host_file_system.h"
+#include "host/linux/quiet_threads.h"
+#include "support/error_of.h"
+#include "support/memory_files.h"
+#include "support/temp_tree.h"
+#include "text/file_names.h"
+
+namespace korvalt {
+namespace {
+
+// A file system and a way to lay out files in it behind the program's back.
+// Paths are absolute DOS paths ("C:\LOGS\ACT.001"), names stored as written.
+class FileWorld {
+ public:
+  virtual ~FileWorld() = default;
+  virtual FileSystem& Files() = 0;
+  virtual void MakeDirectory(const std::string& dosPath) = 0;
+  virtual void Plant(const std::string& dosPath, const std::string& bytes) = 0;
+  virtual void SetEnv(const std::string& name, const std::string& value) = 0;
+  // The names in the directory, sorted, as stored.
+  virtual std::vector<std::string> Names(const std::string& dosDirectory) = 0;
+};
+
+class HostWorld final : public FileWorld {
+ public:
+  HostWorld() {
+    tree_.MakeDirectory("c/BBS");
+    DriveTable drives;
+    drives.HostDirectory['C' - 'A'] = tree_.Path("c");
+    files_ = std::make_unique<HostFileSystem>(
+        drives, tree_.Path("c/BBS"),
+        [this](const std::string& name) {
+          auto found = environment_.find(name);
+          return found == environment_.end() ? std::string() : found->second;
+        },
+        threads_);
+  }
+  FileSystem& Files() override { return *files_; }
+  void MakeDirectory(const std::string& dosPath) override { tree_.MakeDirectory(Relative(dosPath)); }
+  void Plant(const std::string& dosPath, const std::string& bytes) override {
+    tree_.WriteFile(Relative(dosPath), bytes);
+  }
+  void SetEnv(const std::string& name, const std::string& value) override { environment_[name] = value; }
+  std::vector<std::string> Names(const std::string& dosDirectory) override {
+    return tree_.Names(Relative(dosDirectory));
+  }
+
+ private:
+  // "C:\A\B" as "c/A/B" in the tree.
+  static std::string Relative(const std::string& dosPath) {
+    std::string relative(1, 'c');
+    for (char c : std::string_view(dosPath).substr(2)) relative += c == '\\' ? '/' : c;
+    return relative;
+  }
+
+  TempTree tree_;
+  std::map<std::string, std::string> environment_;
+  QuietThreads threads_;
+  std::unique_ptr<HostFileSystem> files_;
+};
+
+class MemoryWorld final : public FileWorld {
+ public:
+  FileSystem& Files() override { return files_; }
+  void MakeDirectory(const std::string& dosPath) override { files_.Directories.insert(dosPath); }
+  void Plant(const std::string& dosPath, const std::string& bytes) override { files_.Files[dosPath] = bytes; }
+  void SetEnv(const std::string& name, const std::string& value) override { files_.Environment[name] = value; }
+  std::vector<std::string> Names(const std::string& dosDirectory) override {
+    std::vector<std::string> names;
+    for (const auto& [name, bytes] : files_.Files) AddIfIn(dosDirectory, name, names);
+    for (const std::string& name : files_.Directories) AddIfIn(dosDirectory, name, names);
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+ private:
+  // Adds the last name of path when path is in the directory.
+  void AddIfIn(const std::string& dosDirectory, const std::string& path, std::vector<std::string>& names) {
+    std::size_t nameStart = DirectoryLength(path);
+    if (files_.FullPath(dosDirectory + "\\") == files_.FullPath(path.substr(0, nameStart))) {
+      names.push_back(path.substr(nameStart));
+    }
+  }
+
+  MemoryFileSystem files_;
+};
+
+using WorldMaker = std::function<std::unique_ptr<FileWorld>()>;
+
+class FileSystemContract : public testing::TestWithParam<WorldMaker> {
+ protected:
+  FileSystemContract() : world_(GetParam()()), files_(world_->Files()) {}
+
+  // The whole file, read in turn.
+  std::string Read(std::string_view dosName) {
+    auto file = files_.OpenForReading(dosName);
+    std::string bytes;
+    char buffer[7];  // small, so that the file comes in many pieces
+    while (std::size_t n = file->Read(buffer, sizeof buffer)) bytes.append(buffer, n);
+    file->Close();
+    return bytes;
+  }
+
+  void Write(std::string_view dosName, std::string_view bytes, bool flushToDisk = false) {
+    auto file = files_.Create(dosName, flushToDisk);
+    file->Write(bytes.data(), bytes.size());
+    file->Commit();
+  }
+
+  std::unique_ptr<FileWorld> world_;
+  FileSystem& files_;
+};
+
+TEST_P(FileSystemContract, OpenAndCreateErrorsCarryTheDosCodeAndTheNameAsGiven) {
+  world_->Plant("C:\\BBS\\file.txt", "x");
+  world_->MakeDirectory("C:\\BBS\\sub");
+  auto open = [this](const char* name) { return ErrorOf([&] { files_.OpenForReading(name); }); };
+  auto create = [this](const char* name) { return ErrorOf([&] { files_.Create(name, false); }); };
+  EXPECT_EQ("2 at C:\\BBS\\MISSING.001", open("C:\\BBS\\MISSING.001"));
+  EXPECT_EQ("2 at missing.001", open("missing.001"));
+  EXPECT_EQ("3 at C:\\NODIR\\ACTIVITY.001", open("C:\\NODIR\\ACTIVITY.001"));
+  EXPECT_EQ("3 at file.txt\\x", open("file.txt\\x"));
+  EXPECT_EQ("3 at Q:\\X", open("Q:\\X"));
+  EXPECT_EQ("5 at sub", open("sub"));
+  EXPECT_EQ("5 at C:\\", open("C:\\"));
+  EXPECT_EQ("3 at C:\\NODIR\\BULL1.BBS", create("C:\\NODIR\\BULL1.BBS"));
+  EXPECT_EQ("3 at file.txt\\BULL1.BBS", create("file.txt\\BULL1.BBS"));
+  EXPECT_EQ("3 at Q:\\BULL1.BBS", create("Q:\\BULL1.BBS"));
+  EXPECT_EQ("5 at SUB", create("SUB"));
+  EXPECT_EQ((std::vector<std::string>{"file.txt", "sub"}), world_->Names("C:\\BBS")) << "nothing made";
+}
+
+TEST_P(FileSystemContract, ACommittedFileIsThereWithItsBytesUnderItsFirstName) {
+  world_->MakeDirectory("C:\\Bulls");
+  const std::string bytes = "Node 1\r\n" + std::string(100000, '\xCD') + std::string("\0\x1A", 2);
+  Write("C:\\BULLS\\BULL1.BBS", bytes, true);
+  EXPECT_EQ((std::vector<std::string>{"BULL1.BBS"}), world_->Names("C:\\Bulls"));
+  EXPECT_TRUE(bytes == Read("C:\\BULLS\\BULL1.BBS"));
+  Write("c:\\bulls\\bull1.bbs", "again\r\n");
+  EXPECT_EQ((std::vector<std::string>{"BULL1.BBS"}), world_->Names("C:\\Bulls"));
+  EXPECT_EQ("again\r\n", Read("..\\Bulls/Bull1.Bbs"));
+  Write("BULL2.BBS", "");
+  EXPECT_EQ("", Read("C:\\BBS\\BULL2.BBS"));
+}
+
+TEST_P(FileSystemContract, AFileWithoutCommitLeavesNoTraceAndTheOldOneWhole) {
+  world_->Plant("C:\\BBS\\BULL1.BBS", "old bulletin\r\n");
+  {
+    auto file = files_.Create("BULL1.BBS", false);
+    std::string more(1 << 20, 'x');
+    file->Write(more.data(), more.size());
+    EXPECT_EQ("old bulletin\r\n", Read("BULL1.BBS")) << "seen before Commit";
+    auto fresh = files_.Create("NEW.BBS", true);
+    fresh->Write("new", 3);
+    EXPECT_EQ("2 at NEW.BBS", ErrorOf([&] { files_.OpenForReading("NEW.BBS"); }));
+  }
+  EXPECT_EQ((std::vector<std::string>{"BULL1.BBS"}), world_->Names("C:\\BBS"));
+  EXPECT_EQ("old bulletin\r\n", Read("BULL1.BBS"));
+}
+
+TEST_P(FileSystemContract, ARegularFileCanBeReadInParts) {
+  world_->Plant("C:\\BBS\\ACT1", "0123456789");
+  auto file = files_.OpenForReading("ACT1");
+  ASSERT_EQ(10u, file->SizeForParts());
+  char buffer[4];
+  ASSERT_EQ(4u, file->ReadAt(buffer, 4, 6));
+  EXPECT_EQ("6789", std::string(buffer, 4));
+  ASSERT_EQ(4u, file->Read(buffer, 4)) << "ReadAt leaves Read's place alone";
+  EXPECT_EQ("0123", std::string(buffer, 4));
+  EXPECT_EQ(0u, file->ReadAt(buffer, 4, 10));
+}
+
+// Names are found whatever their case; where several differ only in case, the
+// exact one, else the smallest in byte order.
+TEST_P(FileSystemContract, NamesAreFoundWhateverTheirCaseTheExactOneFirst) {
+  world_->Plant("C:\\Logs\\activity.001", "one\r\n");
+  EXPECT_EQ("one\r\n", Read("C:\\LOGS\\ACTIVITY.001"));
+  EXPECT_EQ("one\r\n", Read("..\\logs/Activity.001"));
+  world_->Plant("C:\\BBS\\act1", "lower");
+  world_->Plant("C:\\BBS\\ACT1", "upper");
+  world_->Plant("C:\\BBS\\Act1", "mixed");
+  EXPECT_EQ("lower", Read("act1"));
+  EXPECT_EQ("upper", Read("C:\\BBS\\ACT1"));
+  EXPECT_EQ("mixed", Read("Act1"));
+  EXPECT_EQ("upper", Read("aCT1"));
+  Write("aCT1", "replaced");
+  EXPECT_EQ("replaced", Read("ACT1"));
+  EXPECT_EQ("lower", Read("act1"));
+  EXPECT_EQ((std::vector<std::string>{"ACT1", "Act1", "act1"}), world_->Names("C:\\BBS"));
+}
+
+TEST_P(FileSystemContract, FindFileTriesTheNameThenEachDirectoryOfTheList) {
+  world_->Plant("C:\\logs\\activity.001", "");
+  world_->MakeDirectory("C:\\logs\\ACTIVITY.002");
+  struct Case {
+    const char* Name;
+    const char* List;
+    const char* Expected;
+  };
+  const Case cases[] = {
+      {"ACTIVITY.001", "C:\\LOGS", "C:\\LOGS\\ACTIVITY.001"},
+      {"ACTIVITY.001", "C:\\NONE;;c:\\logs\\", "c:\\logs\\ACTIVITY.001"},
+      {"ACTIVITY.001", "", ""},
+      {"ACTIVITY.001", ":\\", ""},
+      {"..\\LOGS\\ACTIVITY.001", "", "..\\LOGS\\ACTIVITY.001"},
+      {"ACTIVITY.002", "C:\\LOGS", ""},
+      {"", "C:\\LOGS", ""},
+      {"*.001", "C:\\LOGS", "C:\\LOGS\\*.001"},
+      {"ACT?VITY.*", "C:\\LOGS", "C:\\LOGS\\ACT?VITY.*"},
+      {"*.002", "C:\\LOGS", ""},
+      {"*.BBS", "", ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.Expected, files_.FindFile(c.Name, c.List)) << c.Name << " in " << c.List;
+  }
+  world_->Plant("C:\\BBS\\ACTIVITY.001", "");
+  world_->Plant("C:\\BBS\\bull1.bbs", "");
+  EXPECT_EQ("ACTIVITY.001", files_.FindFile("ACTIVITY.001", "C:\\LOGS"));
+  EXPECT_EQ("*.BBS", files_.FindFile("*.BBS", ""));
+  EXPECT_EQ("C:\\BBS\\*.BBS", files_.FullPath(files_.FindFile("*.BBS", "")));
+}
+
+TEST_P(FileSystemContract, FullPathAndEnvValue) {
+  EXPECT_EQ("C:\\BBS\\", files_.FullPath(""));
+  EXPECT_EQ("C:\\BBS\\KORVALT.CFG", files_.FullPath("korvalt.cfg"));
+  EXPECT_EQ("C:\\LOGS\\ACT1", files_.FullPath("..\\Logs/act1"));
+  EXPECT_EQ("C:\\", files_.FullPath("\\"));
+  EXPECT_EQ("D:\\BULLS\\", files_.FullPath("d:bulls\\"));
+  world_->SetEnv("PATH", "C:\\DOS");
+  world_->SetEnv("/", "C:\\LOGS");
+  EXPECT_EQ("C:\\DOS", files_.EnvValue("path"));
+  EXPECT_EQ("C:\\LOGS", files_.EnvValue("/"));
+  EXPECT_EQ("", files_.EnvValue("UNSET"));
+  EXPECT_EQ("", files_.EnvValue(""));
+}
+
+INSTANTIATE_TEST_SUITE_P(HostAndMemory, FileSystemContract,
+                         testing::Values(WorldMaker([] { return std::make_unique<HostWorld>(); }),
+                                         WorldMaker([] { return std::make_unique<MemoryWorld>(); })),
+                         [](const testing::TestParamInfo<WorldMaker>& param) {
+                           return param.index == 0 ? std::string("OnATemporaryTree") : std::string("InMemory");
+                         });
+
+}  // namespace
+}  // namespace korvalt

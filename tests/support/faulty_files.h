@@ -1,0 +1,59 @@
+// A FileSystem over any other that makes chosen operations fail as a full disk, a
+// failing disk or a refused rename does: the n-th open, create, write, flush to
+// disk or commit, of any file or of one name, throws RuntimeError with the code
+// given, at the file's name. A file that failed once fails every later write and
+// commit and is never committed, as on the host. Everything else goes to the
+// file system underneath, so a new FileSystem call needs only a forwarding method.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/files.h"
+
+namespace korvalt {
+
+enum class FileOperation { Open, Create, Write, FlushToDisk, Commit };
+
+struct FileFault {
+  FileOperation Operation = FileOperation::Open;
+  unsigned Nth = 1;  // counted from 1, over the operations the fault applies to
+  int Code = 0;
+  std::string Name = {};  // only operations on the file named so; empty: on any file
+};
+
+class FaultyFileSystem final : public FileSystem {
+ public:
+  explicit FaultyFileSystem(FileSystem& files) : files_(files) {}
+
+  void Add(FileFault fault) { faults_.push_back({std::move(fault), 0}); }
+
+  std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
+  std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  // Checks both files' faults before either goes in place, as the pair does.
+  void CommitTogether(OutputFile& first, OutputFile& second) override;
+  std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override {
+    return files_.LockDirectoryOf(dosName);
+  }
+  std::string FullPath(std::string_view name) override { return files_.FullPath(name); }
+  std::string FindFile(std::string_view name, std::string_view directoryList) override {
+    return files_.FindFile(name, directoryList);
+  }
+  std::string EnvValue(std::string_view name) override { return files_.EnvValue(name); }
+
+  // Counts the operation; throws when a fault falls on it.
+  void Check(FileOperation operation, std::string_view dosName);
+
+ private:
+  struct Pending {
+    FileFault Fault;
+    unsigned Seen;
+  };
+
+  FileSystem& files_;
+  std::vector<Pending> faults_;
+};
+
+}  // namespace korvalt
