@@ -11,6 +11,7 @@ if(CMAKE_CROSSCOMPILING)
   set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")  # GoogleTest's own warnings only
   file(GLOB_RECURSE KORVALT_TESTS_LEFT_OUT ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
   list(APPEND KORVALT_TESTS_LEFT_OUT
+    ${CMAKE_SOURCE_DIR}/tests/host/display_contract_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/host/linux/terminal_devices_test.cpp
     ${CMAKE_SOURCE_DIR}/tests/host/linux/terminal_display_test.cpp)
   # "run-on-target PROGRAM ARGS...": the target's program under the emulator, for
