@@ -1,26 +1,39 @@
 // The small vector type that the scanning passes are written over, once: N bytes
 // handled as one through the compiler's vector extensions, which turn loads,
-// comparisons, masks and shifts into SSE2, AVX2 or NEON code by themselves. Each
-// processor family gives the two steps that the extensions leave out: the bits of
-// a comparison's bytes, and a lookup in a 16-byte table. Everything here is inlined
-// into the pass that uses it, so a pass built for AVX2 (a function with that target)
-// takes the 32-byte forms. KORVALT_BYTE_VECTORS is set where a family is known:
-// x86-64 and aarch64. (32-bit ARM builds have no NEON they can count on.)
+// comparisons, masks and shifts into SSE2, AVX2, NEON or other vector code by
+// themselves. Two steps are left: the bits of a comparison's bytes, and a lookup
+// in a 16-byte table. Built with KORVALT_NATIVE_VECTORS, they take the processor's
+// own instructions where its family is known (x86-64, aarch64); otherwise, and on
+// every other target with a vector unit, they are written with the extensions too,
+// so that the same generic code is what such a target runs. Everything here is
+// inlined into the pass that uses it, so a pass built for AVX2 (a function with
+// that target) takes the 32-byte forms. KORVALT_BYTE_VECTORS is set where a
+// vector pass can be built.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
-#if defined(__GNUC__) && defined(__x86_64__)
+#if KORVALT_NATIVE_VECTORS && defined(__GNUC__) && defined(__x86_64__)
 #define KORVALT_BYTE_VECTORS 1
+#define KORVALT_X86_STEPS 1
 // For the declarations of the SSSE3 and AVX2 built-ins. Their intrinsic functions
 // are not called: each carries its own target, which would keep it out of these
 // functions, and so the built-ins are taken straight.
 #include <immintrin.h>
-#elif defined(__GNUC__) && defined(__aarch64__)  // NEON is part of every aarch64 processor
+#elif KORVALT_NATIVE_VECTORS && defined(__GNUC__) && defined(__aarch64__)  // NEON is in every aarch64
 #define KORVALT_BYTE_VECTORS 1
+#define KORVALT_NEON_STEPS 1
 #include <arm_neon.h>
+#elif defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 &&                                 \
+    (defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__) || \
+     defined(__riscv_vector))
+// GCC's generic forms (Clang has no shuffle by a variable index), on a target
+// whose vector unit they compile to: without one, the plain passes are faster.
+#define KORVALT_BYTE_VECTORS 1
 #endif
 
 #if KORVALT_BYTE_VECTORS
@@ -79,7 +92,7 @@ template <std::size_t N>
 // its 16 bytes of tables.
 template <typename V>
 [[gnu::always_inline]] inline V Lookup(const V& tables, const V& indexes) {
-#if defined(__x86_64__)
+#if KORVALT_X86_STEPS
   if constexpr (sizeof(V) == 32) {
     return reinterpret_cast<V>(
         __builtin_ia32_pshufb256(reinterpret_cast<Chars<V>>(tables), reinterpret_cast<Chars<V>>(indexes)));
@@ -87,18 +100,78 @@ template <typename V>
     return reinterpret_cast<V>(
         __builtin_ia32_pshufb128(reinterpret_cast<Chars<V>>(tables), reinterpret_cast<Chars<V>>(indexes)));
   }
-#else
+#elif KORVALT_NEON_STEPS
   static_assert(sizeof(V) == 16);
   return vqtbl1q_u8(tables, indexes);
+#else
+  // The generic shuffle takes its indexes modulo the vector's size, so an index
+  // below 16 finds the same byte in either half of a 32-byte vector of tables.
+  return __builtin_shuffle(tables, indexes);
 #endif
 }
 
-// Bit i for each byte i of the K masks (0 or 0xFF each), K * N at most 64 bytes.
+#if !KORVALT_X86_STEPS
+
+// Of the 2N bytes of a then b, the sums of each two neighbours, in their order.
+template <typename V, std::size_t... I>
+[[gnu::always_inline]] inline V PairSums(const V& a, const V& b, std::index_sequence<I...>) {
+#if KORVALT_NEON_STEPS
+  return vpaddq_u8(a, b);
+#else
+  return __builtin_shufflevector(a, b, (2 * I)...) + __builtin_shufflevector(a, b, (2 * I + 1)...);
+#endif
+}
+
+template <typename V>
+[[gnu::always_inline]] inline V PairSums(const V& a, const V& b) {
+  return PairSums(a, b, std::make_index_sequence<sizeof(V)>());
+}
+
+// 1 << (i % 8) in each byte i.
+template <typename V, std::size_t... I>
+[[gnu::always_inline]] inline V BitWeights(std::index_sequence<I...>) {
+  return V{static_cast<std::uint8_t>(1u << I % 8)...};
+}
+
+// The two halves of a vector, each a vector of half the size.
+template <typename V, std::size_t... I>
+[[gnu::always_inline]] inline void Halve(const V& whole, Bytes<sizeof(V) / 2> (&halves)[2],
+                                         std::index_sequence<I...>) {
+  halves[0] = __builtin_shufflevector(whole, whole, I...);
+  halves[1] = __builtin_shufflevector(whole, whole, (I + sizeof(V) / 2)...);
+}
+
+// The vectors' bytes summed in groups of Group neighbours, the sums in order in
+// the first bytes of the vector returned; K vectors, a power of two.
+template <std::size_t Group, typename V, std::size_t K>
+[[gnu::always_inline]] inline auto GroupSums(const V (&vectors)[K]) {
+  if constexpr (Group == 1) {
+    return vectors[0];
+  } else if constexpr (K == 1) {
+#if KORVALT_NEON_STEPS
+    const V summed[1] = {PairSums(vectors[0], vectors[0])};  // its first half holds the sums
+    return GroupSums<Group / 2>(summed);
+#else
+    // Its halves as two vectors of half the size, whose sums then take one.
+    Bytes<sizeof(V) / 2> halves[2];
+    Halve(vectors[0], halves, std::make_index_sequence<sizeof(V) / 2>());
+    return GroupSums<Group>(halves);
+#endif
+  } else {
+    V halved[K / 2];
+    for (std::size_t k = 0; k < K / 2; ++k) halved[k] = PairSums(vectors[2 * k], vectors[2 * k + 1]);
+    return GroupSums<Group / 2>(halved);
+  }
+}
+
+#endif
+
+// Bit i for each byte i of the K masks (0 or 0xFF each), 32 or 64 bytes in all.
 template <typename V, std::size_t K>
 [[gnu::always_inline]] inline std::uint64_t Bits(const V (&masks)[K]) {
   constexpr std::size_t N = sizeof(V);
-  static_assert(K * N <= 64);
-#if defined(__x86_64__)
+  static_assert(K * N == 32 || K * N == 64);
+#if KORVALT_X86_STEPS
   std::uint64_t bits = 0;
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < K; ++k) {
@@ -112,21 +185,16 @@ template <typename V, std::size_t K>
   }
   return bits;
 #else
-  // Each byte keeps its own bit of eight; pairwise sums then gather the eight
-  // bytes of each group into one.
-  static_assert(N == 16 && (K == 2 || K == 4));
-  const Bytes<16> weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
-  if constexpr (K == 2) {
-    uint8x16_t sums = vpaddq_u8(masks[0] & weights, masks[1] & weights);
-    sums = vpaddq_u8(sums, sums);
-    sums = vpaddq_u8(sums, sums);
-    return vgetq_lane_u32(vreinterpretq_u32_u8(sums), 0);
-  } else {
-    uint8x16_t sums = vpaddq_u8(vpaddq_u8(masks[0] & weights, masks[1] & weights),
-                                vpaddq_u8(masks[2] & weights, masks[3] & weights));
-    sums = vpaddq_u8(sums, sums);
-    return vgetq_lane_u64(vreinterpretq_u64_u8(sums), 0);
-  }
+  // Each byte keeps its own bit of eight; sums of neighbours then gather each
+  // group of eight bytes into one, and the groups' bytes stand in order.
+  const V weights = BitWeights<V>(std::make_index_sequence<N>());
+  V weighted[K];
+  for (std::size_t k = 0; k < K; ++k) weighted[k] = masks[k] & weights;
+  const auto sums = GroupSums<8>(weighted);
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &sums, K * N / 8);  // the first bytes are the groups', in order
+  if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);
+  return bits;
 #endif
 }
 

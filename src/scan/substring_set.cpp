@@ -7,10 +7,6 @@
 
 #include "scan/byte_vectors.h"
 
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace korvalt {
 
 namespace {
@@ -175,11 +171,6 @@ void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint
       break;
 #endif
 #endif
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-    case VectorPass::Native:
-      MarkNative(bytes, words, bits);
-      break;
-#endif
     default:
       MarkWithBytes(bytes, words, bits);
   }
@@ -304,67 +295,6 @@ void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint6
   MarkWithByteVectors<16>(bytes, words, bits);
 }
 #endif
-
-#endif
-
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-
-namespace {
-
-// A 16-byte table in both halves of a vector, as the byte shuffle takes it.
-[[gnu::target("avx2")]] inline __m256i Broadcast(const std::uint8_t* table) {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-}
-
-// The nibble tables of the three fragment bytes, kept in registers, and the byte
-// and the bucket of each run.
-struct NibbleVectors {
-  __m256i Low0, Low1, Low2, High0, High1, High2;
-  __m256i RunByte[8], RunBucket[8];
-  std::size_t Runs = 0;
-};
-
-// For each of the 32 bytes at: the buckets whose fragment may have it there.
-[[gnu::target("avx2")]] inline __m256i ByteBuckets(const char* at, __m256i low, __m256i high) {
-  const __m256i nibble = _mm256_set1_epi8(0x0f);
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
-  __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-  return _mm256_and_si256(lows, highs);
-}
-
-// The positions among the 32 from at where some fragment may start, as bits.
-[[gnu::target("avx2")]] inline std::uint32_t PassHits(const char* at, const NibbleVectors& tables) {
-  __m256i buckets = _mm256_and_si256(
-      _mm256_and_si256(ByteBuckets(at, tables.Low0, tables.High0), ByteBuckets(at + 1, tables.Low1, tables.High1)),
-      ByteBuckets(at + 2, tables.Low2, tables.High2));
-  if (tables.Runs > 0) {  // inside a run, not at its start
-    __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-    for (std::size_t run = 0; run < tables.Runs; ++run) {
-      __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi8(before, tables.RunByte[run]), tables.RunBucket[run]);
-      buckets = _mm256_andnot_si256(inside, buckets);
-    }
-  }
-  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256())));
-}
-
-}  // namespace
-
-[[gnu::target("avx2")]] void SubstringSet::MarkNative(const char* bytes, std::size_t words,
-                                                           std::uint64_t* bits) const {
-  NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
-                       Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),
-                       Broadcast(highBuckets_[1].data()), Broadcast(highBuckets_[2].data()),
-                       {}, {}, 0};  // runs below
-  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
-    if ((runBuckets_ >> bucket & 1u) == 0) continue;
-    tables.RunByte[tables.Runs] = _mm256_set1_epi8(runBytes_[bucket]);
-    tables.RunBucket[tables.Runs++] = _mm256_set1_epi8(static_cast<char>(1u << bucket));
-  }
-  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    bits[word] = PassHits(bytes, tables) | std::uint64_t{PassHits(bytes + 32, tables)} << 32;
-  }
-}
 
 #endif
 

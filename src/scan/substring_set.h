@@ -57,8 +57,7 @@ class SubstringSet {
   template <std::size_t N>
   void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
   void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;    // x86-64 only
-  void MarkNative(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
+  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
   // The texts found at position at of line, where their fragment would start.
   std::uint32_t Confirm(std::string_view line, std::size_t at) const;
   // The bucket for text k, given those of the texts placed so far.

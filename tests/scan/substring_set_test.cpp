@@ -128,7 +128,7 @@ TEST(SubstringSet, RefusesWhatItCannotHold) {
   EXPECT_THROW(SubstringSet{nulRun}, std::invalid_argument);
   std::vector<std::string_view> manyRuns = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"};
   EXPECT_THROW(SubstringSet{manyRuns}, std::invalid_argument);
-  for (VectorPass pass : {VectorPass::Plain, VectorPass::Portable, VectorPass::Wide, VectorPass::Native}) {
+  for (VectorPass pass : {VectorPass::Plain, VectorPass::Portable, VectorPass::Wide}) {
     if (!IsAvailable(pass)) {
       EXPECT_THROW(SubstringSet(kTexts, pass), std::invalid_argument);
     }
