@@ -88,8 +88,25 @@ template <std::size_t N>
   }
 }
 
-// For each byte of indexes (each below 16): the byte at that index of the table in
-// its 16 bytes of tables.
+#if !KORVALT_X86_STEPS
+
+// The two halves of a vector, each a vector of half the size, and back.
+template <typename V, std::size_t... I>
+[[gnu::always_inline]] inline void Halve(const V& whole, Bytes<sizeof(V) / 2> (&halves)[2],
+                                         std::index_sequence<I...>) {
+  halves[0] = __builtin_shufflevector(whole, whole, I...);
+  halves[1] = __builtin_shufflevector(whole, whole, (I + sizeof(V) / 2)...);
+}
+
+template <typename H, std::size_t... I>
+[[gnu::always_inline]] inline Bytes<2 * sizeof(H)> Join(const H (&halves)[2], std::index_sequence<I...>) {
+  return __builtin_shufflevector(halves[0], halves[1], I..., (I + sizeof(H))...);
+}
+
+#endif
+
+// For each byte of indexes (each below 16): the byte at that index of the table
+// that tables holds in each of its 16 bytes (as TableOf gives it).
 template <typename V>
 [[gnu::always_inline]] inline V Lookup(const V& tables, const V& indexes) {
 #if KORVALT_X86_STEPS
@@ -104,9 +121,18 @@ template <typename V>
   static_assert(sizeof(V) == 16);
   return vqtbl1q_u8(tables, indexes);
 #else
-  // The generic shuffle takes its indexes modulo the vector's size, so an index
-  // below 16 finds the same byte in either half of a 32-byte vector of tables.
-  return __builtin_shuffle(tables, indexes);
+  if constexpr (sizeof(V) == 32) {
+    // A shuffle of 32 bytes reaches across its halves, which costs several
+    // instructions where the processor's lookups stay within 16 bytes: two of 16.
+    Bytes<16> table[2], halves[2];
+    Halve(tables, table, std::make_index_sequence<16>());
+    Halve(indexes, halves, std::make_index_sequence<16>());
+    halves[0] = Lookup(table[0], halves[0]);
+    halves[1] = Lookup(table[0], halves[1]);
+    return Join(halves, std::make_index_sequence<16>());
+  } else {
+    return __builtin_shuffle(tables, indexes);  // indexes taken modulo 16
+  }
 #endif
 }
 
@@ -131,14 +157,6 @@ template <typename V>
 template <typename V, std::size_t... I>
 [[gnu::always_inline]] inline V BitWeights(std::index_sequence<I...>) {
   return V{static_cast<std::uint8_t>(1u << I % 8)...};
-}
-
-// The two halves of a vector, each a vector of half the size.
-template <typename V, std::size_t... I>
-[[gnu::always_inline]] inline void Halve(const V& whole, Bytes<sizeof(V) / 2> (&halves)[2],
-                                         std::index_sequence<I...>) {
-  halves[0] = __builtin_shufflevector(whole, whole, I...);
-  halves[1] = __builtin_shufflevector(whole, whole, (I + sizeof(V) / 2)...);
 }
 
 // The vectors' bytes summed in groups of Group neighbours, the sums in order in
