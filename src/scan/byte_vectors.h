@@ -34,6 +34,7 @@
 // GCC's generic forms (Clang has no shuffle by a variable index), on a target
 // whose vector unit they compile to: without one, the plain passes are faster.
 #define KORVALT_BYTE_VECTORS 1
+#define KORVALT_GENERIC_STEPS 1
 #endif
 
 #if KORVALT_BYTE_VECTORS
@@ -48,6 +49,7 @@ template <std::size_t N>
 struct Lanes {
   typedef std::uint8_t Type __attribute__((vector_size(N)));
   typedef char Chars __attribute__((vector_size(N)));  // as the x86 built-ins take them
+  typedef std::uint64_t Words __attribute__((vector_size(N)));
 };
 // N bytes; a comparison gives 0xFF where it holds and 0 where not. The functions
 // below take any of them (V), their N being sizeof(V).
@@ -88,7 +90,7 @@ template <std::size_t N>
   }
 }
 
-#if !KORVALT_X86_STEPS
+#if KORVALT_GENERIC_STEPS
 
 // The two halves of a vector, each a vector of half the size, and back.
 template <typename V, std::size_t... I>
@@ -121,68 +123,77 @@ template <typename V>
   static_assert(sizeof(V) == 16);
   return vqtbl1q_u8(tables, indexes);
 #else
-  if constexpr (sizeof(V) == 32) {
-    // A shuffle of 32 bytes reaches across its halves, which costs several
+  static_assert(sizeof(V) == 16);              // 32 bytes: see NibbleLookup
+  return __builtin_shuffle(tables, indexes);  // indexes taken modulo 16
+#endif
+}
+
+// For each of the N bytes at: the byte of the table low at its low nibble and
+// that of the table high at its high nibble, ANDed (tables as TableOf gives them).
+template <std::size_t N>
+[[gnu::always_inline]] inline Bytes<N> NibbleLookup(const char* at, const Bytes<N>& low, const Bytes<N>& high) {
+#if KORVALT_GENERIC_STEPS
+  if constexpr (N == 32) {
+    // A generic shuffle of 32 bytes reaches across its halves, which costs several
     // instructions where the processor's lookups stay within 16 bytes: two of 16.
-    Bytes<16> table[2], halves[2];
-    Halve(tables, table, std::make_index_sequence<16>());
-    Halve(indexes, halves, std::make_index_sequence<16>());
-    halves[0] = Lookup(table[0], halves[0]);
-    halves[1] = Lookup(table[0], halves[1]);
+    Bytes<16> lows[2], highs[2], halves[2];
+    Halve(low, lows, std::make_index_sequence<16>());
+    Halve(high, highs, std::make_index_sequence<16>());
+    halves[0] = NibbleLookup<16>(at, lows[0], highs[0]);
+    halves[1] = NibbleLookup<16>(at + 16, lows[0], highs[0]);
     return Join(halves, std::make_index_sequence<16>());
-  } else {
-    return __builtin_shuffle(tables, indexes);  // indexes taken modulo 16
+  } else
+#endif
+  {
+    Bytes<N> bytes = Load<N>(at);
+    return Lookup(low, bytes & 15) & Lookup(high, bytes >> 4);
   }
-#endif
 }
 
-#if !KORVALT_X86_STEPS
-
-// Of the 2N bytes of a then b, the sums of each two neighbours, in their order.
-template <typename V, std::size_t... I>
-[[gnu::always_inline]] inline V PairSums(const V& a, const V& b, std::index_sequence<I...>) {
 #if KORVALT_NEON_STEPS
-  return vpaddq_u8(a, b);
-#else
-  return __builtin_shufflevector(a, b, (2 * I)...) + __builtin_shufflevector(a, b, (2 * I + 1)...);
-#endif
+
+// The sums of each two neighbours of the 2N bytes of a then b, in their order,
+// in groups of Group neighbours in the end: pairwise additions.
+template <std::size_t Group, typename V, std::size_t K>
+[[gnu::always_inline]] inline V GroupSums(const V (&vectors)[K]) {
+  if constexpr (Group == 1) {
+    return vectors[0];
+  } else if constexpr (K == 1) {
+    const V summed[1] = {vpaddq_u8(vectors[0], vectors[0])};  // its first half holds the sums
+    return GroupSums<Group / 2>(summed);
+  } else {
+    V halved[K / 2];
+    for (std::size_t k = 0; k < K / 2; ++k) halved[k] = vpaddq_u8(vectors[2 * k], vectors[2 * k + 1]);
+    return GroupSums<Group / 2>(halved);
+  }
 }
 
-template <typename V>
-[[gnu::always_inline]] inline V PairSums(const V& a, const V& b) {
-  return PairSums(a, b, std::make_index_sequence<sizeof(V)>());
+#elif KORVALT_GENERIC_STEPS
+
+template <std::size_t N>
+using Words = typename Lanes<N>::Words;
+
+// Where in memory the low byte of a word's value stands, Shift bits up.
+template <std::size_t Shift>
+inline constexpr std::size_t kByteOfWord = std::endian::native == std::endian::little ? Shift / 8 : 7 - Shift / 8;
+
+// The bytes of the groups' bits from the folded words (see Bits): byte r is
+// group r % Groups of mask r / Groups.
+template <std::size_t Groups, typename W, std::size_t... R>
+[[gnu::always_inline]] inline auto GroupBytes(const W& first, const W& second, std::index_sequence<R...>) {
+  using B = Bytes<sizeof(W)>;
+  return __builtin_shufflevector(reinterpret_cast<B>(first), reinterpret_cast<B>(second),
+                                 (R / Groups / 2 * sizeof(W) + R % Groups * 8 +
+                                  (R / Groups % 2 == 0 ? kByteOfWord<0> : kByteOfWord<32>))...);
 }
+
+#endif
 
 // 1 << (i % 8) in each byte i.
 template <typename V, std::size_t... I>
 [[gnu::always_inline]] inline V BitWeights(std::index_sequence<I...>) {
   return V{static_cast<std::uint8_t>(1u << I % 8)...};
 }
-
-// The vectors' bytes summed in groups of Group neighbours, the sums in order in
-// the first bytes of the vector returned; K vectors, a power of two.
-template <std::size_t Group, typename V, std::size_t K>
-[[gnu::always_inline]] inline auto GroupSums(const V (&vectors)[K]) {
-  if constexpr (Group == 1) {
-    return vectors[0];
-  } else if constexpr (K == 1) {
-#if KORVALT_NEON_STEPS
-    const V summed[1] = {PairSums(vectors[0], vectors[0])};  // its first half holds the sums
-    return GroupSums<Group / 2>(summed);
-#else
-    // Its halves as two vectors of half the size, whose sums then take one.
-    Bytes<sizeof(V) / 2> halves[2];
-    Halve(vectors[0], halves, std::make_index_sequence<sizeof(V) / 2>());
-    return GroupSums<Group>(halves);
-#endif
-  } else {
-    V halved[K / 2];
-    for (std::size_t k = 0; k < K / 2; ++k) halved[k] = PairSums(vectors[2 * k], vectors[2 * k + 1]);
-    return GroupSums<Group / 2>(halved);
-  }
-}
-
-#endif
 
 // Bit i for each byte i of the K masks (0 or 0xFF each), 32 or 64 bytes in all.
 template <typename V, std::size_t K>
@@ -203,12 +214,32 @@ template <typename V, std::size_t K>
   }
   return bits;
 #else
-  // Each byte keeps its own bit of eight; sums of neighbours then gather each
-  // group of eight bytes into one, and the groups' bytes stand in order.
+  // Each byte keeps its own bit of eight, so that each group of eight bytes can
+  // be gathered into one.
   const V weights = BitWeights<V>(std::make_index_sequence<N>());
+#if KORVALT_NEON_STEPS
   V weighted[K];
   for (std::size_t k = 0; k < K; ++k) weighted[k] = masks[k] & weights;
-  const auto sums = GroupSums<8>(weighted);
+  const V sums = GroupSums<8>(weighted);  // the groups' bytes in order
+#else
+  static_assert(K == 2 || K == 4);
+  // Each group is a 64-bit word, folded onto itself with shifts: halved first,
+  // then two masks share a word, each in one half of it, which halves fold
+  // further, until the low byte of each half holds its group's bits.
+  using W = Words<N>;
+  W words[K / 2];
+  for (std::size_t k = 0; k < K; k += 2) {
+    W first = reinterpret_cast<W>(masks[k] & weights);
+    W second = reinterpret_cast<W>(masks[k + 1] & weights);
+    first |= first >> 32;
+    second |= second >> 32;
+    W both = (first & 0xFFFFFFFFu) | second << 32;
+    both |= both >> 16 & 0x0000FFFF0000FFFFu;
+    both |= both >> 8 & 0x00FF00FF00FF00FFu;
+    words[k / 2] = both;
+  }
+  const auto sums = GroupBytes<N / 8>(words[0], words[K / 2 - 1], std::make_index_sequence<K * N / 8>());
+#endif
   std::uint64_t bits = 0;
   std::memcpy(&bits, &sums, K * N / 8);  // the first bytes are the groups', in order
   if constexpr (std::endian::native == std::endian::big) bits = __builtin_bswap64(bits);

@@ -234,20 +234,13 @@ struct NibbleTables {
   std::size_t Runs = 0;
 };
 
-// For each of the N bytes at: the buckets whose fragment may have it there.
-template <std::size_t N>
-[[gnu::always_inline]] inline vectors::Bytes<N> ByteBuckets(const char* at, const vectors::Bytes<N>& low,
-                                                            const vectors::Bytes<N>& high) {
-  vectors::Bytes<N> bytes = vectors::Load<N>(at);
-  return vectors::Lookup(low, bytes & 15) & vectors::Lookup(high, bytes >> 4);
-}
-
 // 0xFF for each of the N positions from at where no fragment can start.
 template <std::size_t N>
 [[gnu::always_inline]] inline vectors::Bytes<N> Misses(const char* at, const NibbleTables<N>& tables) {
-  vectors::Bytes<N> buckets = ByteBuckets<N>(at, tables.Low[0], tables.High[0]) &
-                              ByteBuckets<N>(at + 1, tables.Low[1], tables.High[1]) &
-                              ByteBuckets<N>(at + 2, tables.Low[2], tables.High[2]);
+  // The buckets whose fragment may have each byte where it stands.
+  vectors::Bytes<N> buckets = vectors::NibbleLookup<N>(at, tables.Low[0], tables.High[0]) &
+                              vectors::NibbleLookup<N>(at + 1, tables.Low[1], tables.High[1]) &
+                              vectors::NibbleLookup<N>(at + 2, tables.Low[2], tables.High[2]);
   if (tables.Runs > 0) {  // inside a run, not at its start
     vectors::Bytes<N> before = vectors::Load<N>(at - 1);
     for (std::size_t run = 0; run < tables.Runs; ++run) {
