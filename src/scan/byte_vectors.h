@@ -77,6 +77,16 @@ template <typename V>
   return reinterpret_cast<V>(a == b);
 }
 
+// Whether every byte is 0.
+template <typename V>
+[[gnu::always_inline]] inline bool IsZero(const V& bytes) {
+  using W = typename Lanes<sizeof(V)>::Words;
+  const W words = reinterpret_cast<W>(bytes);
+  std::uint64_t any = 0;
+  for (std::size_t i = 0; i < sizeof(V) / 8; ++i) any |= words[i];
+  return any == 0;
+}
+
 // A 16-byte table in each 16 bytes of a vector (both halves of a 32-byte one).
 template <std::size_t N>
 [[gnu::always_inline]] inline Bytes<N> TableOf(const std::uint8_t* table) {
@@ -170,9 +180,6 @@ template <std::size_t Group, typename V, std::size_t K>
 
 #elif KORVALT_GENERIC_STEPS
 
-template <std::size_t N>
-using Words = typename Lanes<N>::Words;
-
 // Where in memory the low byte of a word's value stands, Shift bits up.
 template <std::size_t Shift>
 inline constexpr std::size_t kByteOfWord = std::endian::native == std::endian::little ? Shift / 8 : 7 - Shift / 8;
@@ -226,7 +233,7 @@ template <typename V, std::size_t K>
   // Each group is a 64-bit word, folded onto itself with shifts: halved first,
   // then two masks share a word, each in one half of it, which halves fold
   // further, until the low byte of each half holds its group's bits.
-  using W = Words<N>;
+  using W = typename Lanes<N>::Words;
   W words[K / 2];
   for (std::size_t k = 0; k < K; k += 2) {
     W first = reinterpret_cast<W>(masks[k] & weights);

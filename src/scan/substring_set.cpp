@@ -1,5 +1,6 @@
 #include "scan/substring_set.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
@@ -35,15 +36,27 @@ std::size_t RarestFragment(std::string_view text) {
 // A text of one byte repeated.
 bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == std::string_view::npos; }
 
-// Whether the bytes at line are those of text where mask has a bit; 32 bytes of
-// each are read.
-bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
 #if KORVALT_BYTE_VECTORS
-  const vectors::Bytes<16> same[2] = {vectors::Equal(vectors::Load<16>(line), vectors::Load<16>(text)),
-                                      vectors::Equal(vectors::Load<16>(line + 16), vectors::Load<16>(text + 16))};
-  return (vectors::Bits(same) & mask) == mask;
+// 0xFF in the first 32 bytes, 0 in the next: the 16 bytes from 32 - n are 0xFF in
+// their first n.
+constexpr std::array<std::uint8_t, 64> kPrefixBytes = [] {
+  std::array<std::uint8_t, 64> bytes{};
+  for (std::size_t i = 0; i < 32; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+#endif
+
+// Whether the first length bytes at line are those of text; 32 bytes of each are
+// read.
+bool SameBytes(const char* line, const char* text, std::size_t length) {
+#if KORVALT_BYTE_VECTORS
+  const char* prefix = reinterpret_cast<const char*>(kPrefixBytes.data()) + 32 - length;
+  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(prefix)) |
+                              ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) &
+                               vectors::Load<16>(prefix + 16));
+  return vectors::IsZero(differ);
 #else
-  return std::memcmp(line, text, static_cast<std::size_t>(std::bit_width(mask))) == 0;
+  return std::memcmp(line, text, length) == 0;
 #endif
 }
 
@@ -59,7 +72,6 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass p
     }
     text.copy(texts_[k].data(), text.size());
     lengths_[k] = static_cast<std::uint8_t>(text.size());
-    lengthMasks_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
     fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
   }
   // Runs first, each byte in a bucket of its own; then the other fragments.
@@ -186,7 +198,7 @@ void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
     if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
-      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengthMasks_[k])} << k;
+      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengths_[k])} << k;
     }
   }
   return found;

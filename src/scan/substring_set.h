@@ -69,7 +69,6 @@ class SubstringSet {
   void AddFragment(std::size_t text, std::size_t bucket);
 
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
-  std::array<std::uint32_t, kMostTexts> lengthMasks_{};  // bit i for each byte i of the text
   std::array<std::uint8_t, kMostTexts> lengths_{};
   std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
   std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i
