@@ -142,21 +142,36 @@ template <typename V>
 // that of the table high at its high nibble, ANDed (tables as TableOf gives them).
 template <std::size_t N>
 [[gnu::always_inline]] inline Bytes<N> NibbleLookup(const char* at, const Bytes<N>& low, const Bytes<N>& high) {
+  Bytes<N> bytes = Load<N>(at);
+  return Lookup(low, bytes & 15) & Lookup(high, bytes >> 4);
+}
+
+// The same for the K tables of lows and highs, table i for the bytes i further
+// on, all ANDed.
+template <std::size_t N, std::size_t K>
+[[gnu::always_inline]] inline Bytes<N> NibbleLookups(const char* at, const Bytes<N> (&lows)[K],
+                                                     const Bytes<N> (&highs)[K]) {
 #if KORVALT_GENERIC_STEPS
   if constexpr (N == 32) {
     // A generic shuffle of 32 bytes reaches across its halves, which costs several
     // instructions where the processor's lookups stay within 16 bytes: two of 16.
-    Bytes<16> lows[2], highs[2], halves[2];
-    Halve(low, lows, std::make_index_sequence<16>());
-    Halve(high, highs, std::make_index_sequence<16>());
-    halves[0] = NibbleLookup<16>(at, lows[0], highs[0]);
-    halves[1] = NibbleLookup<16>(at + 16, lows[0], highs[0]);
-    return Join(halves, std::make_index_sequence<16>());
+    Bytes<16> found[2];
+    for (std::size_t half = 0; half < 2; ++half) {
+      for (std::size_t i = 0; i < K; ++i) {
+        Bytes<16> low[2], high[2];
+        Halve(lows[i], low, std::make_index_sequence<16>());
+        Halve(highs[i], high, std::make_index_sequence<16>());
+        Bytes<16> bytes = NibbleLookup<16>(at + half * 16 + i, low[0], high[0]);
+        found[half] = i == 0 ? bytes : found[half] & bytes;
+      }
+    }
+    return Join(found, std::make_index_sequence<16>());
   } else
 #endif
   {
-    Bytes<N> bytes = Load<N>(at);
-    return Lookup(low, bytes & 15) & Lookup(high, bytes >> 4);
+    Bytes<N> found = NibbleLookup<N>(at, lows[0], highs[0]);
+    for (std::size_t i = 1; i < K; ++i) found &= NibbleLookup<N>(at + i, lows[i], highs[i]);
+    return found;
   }
 }
 

@@ -249,10 +249,8 @@ struct NibbleTables {
 // 0xFF for each of the N positions from at where no fragment can start.
 template <std::size_t N>
 [[gnu::always_inline]] inline vectors::Bytes<N> Misses(const char* at, const NibbleTables<N>& tables) {
-  // The buckets whose fragment may have each byte where it stands.
-  vectors::Bytes<N> buckets = vectors::NibbleLookup<N>(at, tables.Low[0], tables.High[0]) &
-                              vectors::NibbleLookup<N>(at + 1, tables.Low[1], tables.High[1]) &
-                              vectors::NibbleLookup<N>(at + 2, tables.Low[2], tables.High[2]);
+  // The buckets whose fragment may start at each position.
+  vectors::Bytes<N> buckets = vectors::NibbleLookups<N>(at, tables.Low, tables.High);
   if (tables.Runs > 0) {  // inside a run, not at its start
     vectors::Bytes<N> before = vectors::Load<N>(at - 1);
     for (std::size_t run = 0; run < tables.Runs; ++run) {
