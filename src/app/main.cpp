@@ -20,7 +20,7 @@ int main(int argc, char* argv[]) {
   std::string_view firstWord = argc > 1 ? argv[1] : "";
   if (std::optional<std::string> information = korvalt::InformationFor(firstWord)) {
     WriteAll(stdout, *information);
-    return std::fflush(stdout) == 0 ? 0 : korvalt::DosError::WriteFault;
+    return std::fflush(stdout) == 0 ? 0 : korvalt::DosError::kWriteFault;
   }
   korvalt::ProgramEnd end;
   try {

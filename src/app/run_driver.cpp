@@ -90,8 +90,8 @@ void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nod
 void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
-  RequireNodePath(files, node.BulletinBasePath.View(), nodeNumber, DosError::PathNotFound, "bulletin path");
-  RequireNodePath(files, node.ActivityLogPath.View(), nodeNumber, DosError::FileNotFound, "activity log");
+  RequireNodePath(files, node.BulletinBasePath.View(), nodeNumber, DosError::kPathNotFound, "bulletin path");
+  RequireNodePath(files, node.ActivityLogPath.View(), nodeNumber, DosError::kFileNotFound, "activity log");
   BeginNode(program.Scanner);
   std::string base(node.BulletinBasePath.View());
   TextWriter plain(files.Create(base + ".BBS", false));
@@ -137,7 +137,7 @@ ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
   if (modeWord.View() == "/SETUP") {
     SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
     // Nothing was saved: a script must be able to tell (2, the log was not found).
-    if (!setup.Saved) end = ProgramEnd{DosError::FileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
+    if (!setup.Saved) end = ProgramEnd{DosError::kFileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
     RunBulletins(*program, ModeOfWord(modeWord));
   }

@@ -164,17 +164,21 @@ struct MarkedLog::State {
     return true;
   }
 
+  // The lane of the part being scanned; the remainder is below Readers, so it fits
+  // a size_t on every target.
+  Lane& CurrentLane() { return *Lanes[static_cast<std::size_t>(Current % Readers)]; }
+
   bool NextPart(const MarkedLines*& lines) {
     if (std::exchange(Holding, false)) {
       if (Held.Last) {
         Finished = true;
         if (Held.Error) std::rethrow_exception(Held.Error);
       }
-      Lanes[Current % Readers]->Free.Put(std::move(Held));
+      CurrentLane().Free.Put(std::move(Held));
       ++Current;
     }
     if (Finished || Current >= PartCount) return false;
-    Lanes[Current % Readers]->Filled.Take(Held);
+    CurrentLane().Filled.Take(Held);
     Holding = true;
     lines = &Held.Lines;
     return true;

@@ -56,7 +56,7 @@ struct ConfigReader {
       std::size_t end = start;
       while (end < line.size() && !IsBlank(line[end])) ++end;
       std::optional<ConfigNumber> number = ParseConfigNumber(line.substr(start, end - start));
-      if (!number) FailWithCode(DosError::InvalidNumber, Location);
+      if (!number) FailWithCode(DosError::kInvalidNumber, Location);
       return *number;
     }
     return ConfigNumber{};

@@ -6,12 +6,11 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::int16_t CentreColumn = 40;
-constexpr std::int16_t CentreRow = 13;
-constexpr std::int16_t RowSlack = 1;
-constexpr std::uint16_t PixelsPerCell = 8;
-constexpr unsigned ClickWaitMilliseconds = 200;
-constexpr unsigned PollMilliseconds = 10;
+constexpr std::int16_t kCentreColumn = 40;
+constexpr std::int16_t kCentreRow = 13;
+constexpr std::int16_t kRowSlack = 1;
+constexpr unsigned kClickWaitMilliseconds = 200;
+constexpr unsigned kPollMilliseconds = 10;
 
 // The scan codes that give a code, looked up once.
 constexpr auto kKnownScanCodes = [] {
@@ -30,7 +29,7 @@ bool MapScanCode(std::uint8_t scanCode, KeyCode& key) {
 // A held button gives its code once the click wait is over and the presses that
 // came with it are forgotten.
 void TakeClick(KeyReader& reader, std::uint16_t button) {
-  reader.Time->Delay(ClickWaitMilliseconds);
+  reader.Time->Delay(kClickWaitMilliseconds);
   while (MouseButtonPressed(reader, button)) {
   }
 }
@@ -51,13 +50,13 @@ bool PollMouse(KeyReader& reader, KeyCode& key) {
     haveKey = true;
     TakeClick(reader, 1);
   }
-  if (row - CentreRow > RowSlack) {
+  if (row - kCentreRow > kRowSlack) {
     key = KeyMouseDown;
-  } else if (CentreRow - row > RowSlack) {
+  } else if (kCentreRow - row > kRowSlack) {
     key = KeyMouseUp;
-  } else if (column - CentreColumn > reader.MouseColumnSlack) {
+  } else if (column - kCentreColumn > reader.MouseColumnSlack) {
     key = KeyMouseRight;
-  } else if (CentreColumn - column > reader.MouseColumnSlack) {
+  } else if (kCentreColumn - column > reader.MouseColumnSlack) {
     key = KeyMouseLeft;
   } else {
     return haveKey;
@@ -86,13 +85,13 @@ void InitKeyboard(KeyReader& reader) {
 KeyCode GetKey(KeyReader& reader) {
   KeyCode key = 0;
   bool haveKey = false;
-  if (reader.MousePresent) PlaceMouse(reader, CentreColumn, CentreRow);
+  if (reader.MousePresent) PlaceMouse(reader, kCentreColumn, kCentreRow);
   if (reader.BeforeWait) reader.BeforeWait();
   for (;;) {
     if (reader.IdleHook) reader.IdleHook();
     if (reader.MousePresent) haveKey = PollMouse(reader, key);
     if (haveKey || reader.Keys->KeyWaiting()) break;
-    reader.Keys->WaitForInput(PollMilliseconds);
+    reader.Keys->WaitForInput(kPollMilliseconds);
   }
   if (!haveKey) key = ReadMappedKey(*reader.Keys);
   if (reader.AfterKeyHook) reader.AfterKeyHook(key);
@@ -104,13 +103,13 @@ bool DetectMouse(KeyReader& reader) { return reader.Mouse != nullptr && reader.M
 void ReadMouse(KeyReader& reader, std::uint8_t& buttons, std::int16_t& column, std::int16_t& row) {
   MouseReport report = reader.Mouse->PositionAndButtons();
   buttons = static_cast<std::uint8_t>(report.Buttons & 3);
-  column = static_cast<std::int16_t>(report.X / PixelsPerCell);
-  row = static_cast<std::int16_t>(report.Y / PixelsPerCell);
+  column = static_cast<std::int16_t>(report.X / kPixelsPerCell);
+  row = static_cast<std::int16_t>(report.Y / kPixelsPerCell);
 }
 
 void PlaceMouse(KeyReader& reader, std::int16_t column, std::int16_t row) {
-  reader.Mouse->SetPosition(static_cast<std::uint16_t>(column * PixelsPerCell - 1),
-                            static_cast<std::uint16_t>(row * PixelsPerCell - 1));
+  reader.Mouse->SetPosition(static_cast<std::uint16_t>(column * kPixelsPerCell - 1),
+                            static_cast<std::uint16_t>(row * kPixelsPerCell - 1));
 }
 
 bool MouseButtonPressed(KeyReader& reader, std::uint16_t button) { return reader.Mouse->PressCount(button) > 0; }

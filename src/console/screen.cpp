@@ -9,23 +9,22 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::uint16_t RowBytes = 2 * ScreenColumns;
-constexpr std::size_t MaxShownLength = 80;
+constexpr std::uint16_t kRowBytes = 2 * kScreenColumns;
 
 struct CursorShape {
   std::uint8_t StartLine;
   std::uint8_t EndLine;
 };
-constexpr CursorShape InsertShapeMono{8, 13};
-constexpr CursorShape InsertShapeColour{4, 7};
-constexpr CursorShape OverwriteShapeMono{12, 13};
-constexpr CursorShape OverwriteShapeColour{6, 7};
+constexpr CursorShape kInsertShapeMono{8, 13};
+constexpr CursorShape kInsertShapeColour{4, 7};
+constexpr CursorShape kOverwriteShapeMono{12, 13};
+constexpr CursorShape kOverwriteShapeColour{6, 7};
 
 struct BoxChars {
   char TopLeft, TopRight, BottomLeft, BottomRight, Horizontal, Vertical;
 };
 
-constexpr std::array<BoxChars, 5> BoxStyles{{
+constexpr std::array<BoxChars, 5> kBoxStyles{{
     {' ', ' ', ' ', ' ', ' ', ' '},
     {'\xDA', '\xBF', '\xC0', '\xD9', '\xC4', '\xB3'},
     {'\xC9', '\xBB', '\xC8', '\xBC', '\xCD', '\xBA'},
@@ -34,14 +33,14 @@ constexpr std::array<BoxChars, 5> BoxStyles{{
 }};
 
 BoxChars BoxCharsOf(std::uint16_t style) {
-  if (style < BoxStyles.size()) return BoxStyles[style];
+  if (style < kBoxStyles.size()) return kBoxStyles[style];
   char c = static_cast<char>(style & 0xFF);
   return {c, c, c, c, c, c};
 }
 
 // Byte offset of cell (column, row); arithmetic wraps at 16 bits as in a segment.
 std::uint16_t CellOffset(std::uint8_t column, std::uint8_t row) {
-  return static_cast<std::uint16_t>((row - 1) * RowBytes + (column - 1) * 2);
+  return static_cast<std::uint16_t>((row - 1) * kRowBytes + (column - 1) * 2);
 }
 
 std::uint16_t NextCell(std::uint16_t offset) { return static_cast<std::uint16_t>(offset + 2); }
@@ -62,7 +61,7 @@ void WriteString(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr
 
 void ClearRectangle(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                     TextAttr attr) {
-  right = std::min<std::int16_t>(right, ScreenColumns);
+  right = std::min<std::int16_t>(right, kScreenColumns);
   if (top > bottom) return;
   std::string run = RepeatChar(Low8(right - left + 1), ' ');
   for (std::int32_t row = top; row <= bottom; ++row) WriteString(screen, Low8(left), Low8(row), attr, run);
@@ -199,7 +198,7 @@ void RestoreArea(Screen& screen, std::uint8_t left, std::uint8_t top, std::uint8
 }
 
 void SetCursorPos(Screen& screen, std::uint8_t column, std::uint8_t row) {
-  if (column < 1 || column > ScreenColumns || row < 1 || row > screen.ScreenRows) return;
+  if (column < 1 || column > kScreenColumns || row < 1 || row > screen.ScreenRows) return;
   screen.Cursor.Column = column;
   screen.Cursor.Row = row;
   Changed(screen);
@@ -220,17 +219,17 @@ void SetCursorShape(Screen& screen, std::uint8_t startLine, std::uint8_t endLine
 }
 
 void InsertCursor(Screen& screen) {
-  ApplyShape(screen, screen.Video.MonochromeDisplay ? InsertShapeMono : InsertShapeColour);
+  ApplyShape(screen, screen.Video.MonochromeDisplay ? kInsertShapeMono : kInsertShapeColour);
 }
 
 void OverwriteCursor(Screen& screen) {
-  ApplyShape(screen, screen.Video.MonochromeDisplay ? OverwriteShapeMono : OverwriteShapeColour);
+  ApplyShape(screen, screen.Video.MonochromeDisplay ? kOverwriteShapeMono : kOverwriteShapeColour);
 }
 
-std::string_view ShownPart(std::string_view text) { return text.substr(0, std::min(text.size(), MaxShownLength)); }
+std::string_view ShownPart(std::string_view text) { return text.substr(0, std::min(text.size(), kLineTextLength)); }
 
 void ClearScreen(Screen& screen) {
-  ClearRectangle(screen, 1, 1, ScreenColumns, screen.ScreenRows, kClearedAttr);
+  ClearRectangle(screen, 1, 1, kScreenColumns, screen.ScreenRows, kClearedAttr);
   screen.Cursor.Column = 1;
   screen.Cursor.Row = 1;
   screen.Out->Cleared();

@@ -29,7 +29,6 @@ struct EditState {
 constexpr char kMaskChar = 15;
 // Kind 6 has no name and takes what a signed field takes.
 constexpr auto kUnnamedSigned = static_cast<FieldKind>(6);
-constexpr auto kScreenColumns = static_cast<std::uint8_t>(ScreenColumns);
 
 bool IsPrintable(KeyCode key) { return key >= 32 && key <= 126; }
 

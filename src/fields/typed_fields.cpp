@@ -12,8 +12,6 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::size_t kMaxText = 80;
-
 enum class Placement { Beside, Top, Bottom };
 
 Placement PlacementOf(std::string_view prompt, std::uint8_t frame) {
@@ -28,14 +26,14 @@ Placement PlacementOf(std::string_view prompt, std::uint8_t frame) {
 // adds its right edge on column + W.
 std::uint8_t FittedColumn(std::uint8_t column, int layoutWidth, bool framed) {
   const int lastColumn = framed ? column + layoutWidth : column + layoutWidth - 1;
-  if (lastColumn <= ScreenColumns) return column;
-  const int fitted = framed ? ScreenColumns - layoutWidth : ScreenColumns + 1 - layoutWidth;
+  if (lastColumn <= kScreenColumns) return column;
+  const int fitted = framed ? kScreenColumns - layoutWidth : kScreenColumns + 1 - layoutWidth;
   return static_cast<std::uint8_t>(fitted < 1 ? 1 : fitted);
 }
 
 // The widest layout W that fits on the screen from column 1: a frame's right edge
 // stands on column + W, prompt and field alone end on column + W - 2.
-int WidestLayout(bool framed) { return framed ? ScreenColumns - 1 : ScreenColumns + 1; }
+int WidestLayout(bool framed) { return framed ? kScreenColumns - 1 : kScreenColumns + 1; }
 
 std::uint8_t FittedRow(const FieldInput& input, std::uint8_t row, bool framed) {
   const int screenRows = input.Out->ScreenRows;
@@ -58,7 +56,7 @@ std::optional<std::int32_t> ConvertNumber(std::string_view text) {
 void ShowMessage(FieldInput& input, std::uint8_t row, std::string_view text, KeyCode& key) {
   ErrorBeep(input);
   const ColourPair colours = input.Settings.MessageColours;
-  key = PopupMessage(input, {1, row}, colours, AlignCentre(text, ScreenColumns, ' '));
+  key = PopupMessage(input, {1, row}, colours, AlignCentre(text, kScreenColumns, ' '));
 }
 
 // The edit-check loop shared by both number fields. Value is the 16-bit type;
@@ -104,9 +102,9 @@ ScreenPlace DrawPrompt(FieldInput& input, const PromptedField& field) {
   std::uint8_t row = field.Place.Row;
   std::uint8_t frame = field.Frame;
   const std::uint8_t width = field.Width;
-  std::string_view prompt = field.Prompt.substr(0, kMaxText);
+  std::string_view prompt = field.Prompt.substr(0, kLineTextLength);
   // A frame cannot hold a field as wide as the screen.
-  if (width + 2 > ScreenColumns) frame = 0;
+  if (width + 2 > kScreenColumns) frame = 0;
   const bool framed = frame > 0;
   row = FittedRow(input, row, framed);
   if (column == 0) column = 2;
@@ -160,7 +158,7 @@ void ShowRangeError(FieldInput& input, std::uint8_t row, std::string_view lowTex
                     KeyCode& key) {
   std::string text = "Error value must be in the range ";
   text.append(lowText).append(" to ").append(highText).append(" - press any key to resume");
-  ShowMessage(input, row, std::string_view(text).substr(0, kMaxText), key);
+  ShowMessage(input, row, std::string_view(text).substr(0, kLineTextLength), key);
 }
 
 namespace {
@@ -177,7 +175,7 @@ void ReadText(FieldInput& input, const PromptedField& field, std::string& value)
 }
 
 void ReadUpperText(FieldInput& input, const PromptedField& field, std::string& value) {
-  value = UpperCased(value).substr(0, kMaxText);
+  value = UpperCased(value).substr(0, kLineTextLength);
   ReadTextOfKind(input, field, FieldKind::UpperText, value);
 }
 

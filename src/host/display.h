@@ -9,7 +9,7 @@
 namespace korvalt {
 
 // Cells in a row of the text screen.
-constexpr int ScreenColumns = 80;
+constexpr int kScreenColumns = 80;
 // Text rows of the console window.
 constexpr int kScreenRows = 25;
 // The attribute of a cleared cell: light grey on black.
@@ -19,8 +19,8 @@ constexpr std::uint8_t kClearedAttr = 7;
 // each cell, 80 cells (160 bytes) a row. Offsets wrap at 16 bits, so no position
 // can address anything outside it. The visible part is the first 80 x rows cells.
 struct CellMemory {
-  static constexpr std::uint32_t Size = 65536;
-  std::array<std::uint8_t, Size> Bytes{};
+  static constexpr std::uint32_t kSize = 65536;
+  std::array<std::uint8_t, kSize> Bytes{};
 };
 
 // The display's cursor: 1-based position and the shape's start and end scan lines.

@@ -14,26 +14,26 @@ RuntimeError::RuntimeError(int code, std::string location, std::string explanati
 int DosCodeForErrno(int err, HostOperation op) {
   switch (err) {
     case ENOENT:
-      return (op == HostOperation::Open) ? DosError::FileNotFound : DosError::PathNotFound;
+      return (op == HostOperation::Open) ? DosError::kFileNotFound : DosError::kPathNotFound;
     case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
-      return DosError::PathNotFound;
+      return DosError::kPathNotFound;
     case EMFILE:
     case ENFILE:
-      return DosError::TooManyOpenFiles;
+      return DosError::kTooManyOpenFiles;
     case EACCES:
     case EPERM:
     case EROFS:
     case EISDIR:
     case ETXTBSY:
-      return DosError::AccessDenied;
+      return DosError::kAccessDenied;
     case ENOSPC:
     case EDQUOT:
     case EFBIG:
-      return DosError::WriteFault;
+      return DosError::kWriteFault;
     case EIO:
-      return (op == HostOperation::Read || op == HostOperation::Open) ? DosError::ReadFault : DosError::WriteFault;
+      return (op == HostOperation::Read || op == HostOperation::Open) ? DosError::kReadFault : DosError::kWriteFault;
     default:
       return err;
   }

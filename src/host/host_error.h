@@ -16,13 +16,13 @@ namespace korvalt {
 
 // DOS error codes that scripts test for; any other host error keeps its errno value.
 namespace DosError {
-constexpr int FileNotFound = 2;
-constexpr int PathNotFound = 3;
-constexpr int TooManyOpenFiles = 4;
-constexpr int AccessDenied = 5;
-constexpr int ReadFault = 100;
-constexpr int WriteFault = 101;
-constexpr int InvalidNumber = 106;
+constexpr int kFileNotFound = 2;
+constexpr int kPathNotFound = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kReadFault = 100;
+constexpr int kWriteFault = 101;
+constexpr int kInvalidNumber = 106;
 }  // namespace DosError
 
 // What the failing operation was doing: the same errno means a read or write fault

@@ -6,6 +6,9 @@
 
 namespace korvalt {
 
+// Pixels to a text cell, across and down, in the driver's positions.
+constexpr int kPixelsPerCell = 8;
+
 struct MouseReport {
   std::uint16_t Buttons = 0;  // bit 0 left, bit 1 right
   std::uint16_t X = 0;        // pixels

@@ -19,7 +19,6 @@ constexpr std::uint8_t kPathWidth = 20;
 // Red on cyan with bit 7 set: attribute 180, blinking on a terminal.
 constexpr std::uint8_t kErrorForeground = 20;
 constexpr std::uint8_t kErrorBackground = 10;
-constexpr std::size_t kMaxEntry = 80;
 constexpr std::size_t kMaxSearchText = 20;
 
 // The name every node's activity log is looked up by: ACTIVITY.00 and the node number.
@@ -68,7 +67,7 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
     notFound = NotFoundText(files, logName, searchDirectory);
     return false;
   }
-  if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kMaxEntry);
+  if (entry.find(logName) == std::string::npos) entry = (entry + logName).substr(0, kLineTextLength);
   settings.Nodes[node - 1].ActivityLogPath.Assign(entry);
   return true;
 }

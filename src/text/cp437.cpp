@@ -9,7 +9,7 @@ namespace korvalt {
 namespace {
 
 // The glyph of each code as a PC's character ROM draws it (0 as a blank).
-constexpr std::array<char32_t, 256> GlyphOfCode = {
+constexpr std::array<char32_t, 256> kGlyphOfCode = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
     0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
@@ -52,7 +52,7 @@ std::array<ReverseEntry, 160> BuildReverse() {
   std::size_t n = 0;
   for (unsigned code = 1; code < 256; ++code) {
     if (code >= 32 && code < 127) continue;
-    entries[n++] = {GlyphOfCode[code], static_cast<std::uint8_t>(code)};
+    entries[n++] = {kGlyphOfCode[code], static_cast<std::uint8_t>(code)};
   }
   std::sort(entries.begin(), entries.end());
   return entries;
@@ -67,7 +67,7 @@ Utf8Table BuildUtf8Table() {
   Utf8Table table;
   for (unsigned code = 0; code < 256; ++code) {
     std::string bytes;
-    AppendUtf8(GlyphOfCode[code], bytes);
+    AppendUtf8(kGlyphOfCode[code], bytes);
     std::copy(bytes.begin(), bytes.end(), table.Bytes[code].begin());
     table.Length[code] = static_cast<std::uint8_t>(bytes.size());
   }
@@ -76,7 +76,7 @@ Utf8Table BuildUtf8Table() {
 
 }  // namespace
 
-char32_t Cp437ToUnicode(std::uint8_t code) { return GlyphOfCode[code]; }
+char32_t Cp437ToUnicode(std::uint8_t code) { return kGlyphOfCode[code]; }
 
 std::string_view Cp437Utf8(std::uint8_t code) {
   static const Utf8Table table = BuildUtf8Table();

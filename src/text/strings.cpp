@@ -77,7 +77,7 @@ std::string UpperCased(std::string_view text) {
 std::string NumberToText(std::int32_t value) { return std::to_string(value); }
 
 std::string RepeatChar(std::uint8_t count, char c) {
-  if (count > 80) return std::string(1, c);
+  if (count > kLineTextLength) return std::string(1, c);
   return std::string(count, c);
 }
 

@@ -12,6 +12,10 @@
 
 namespace korvalt {
 
+// The longest text of one screen line: entries, prompts and shown texts are cut
+// to it, and RepeatChar makes no longer run.
+constexpr std::size_t kLineTextLength = 80;
+
 // Exactly width characters: text then fill (a longer text: its first width characters).
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters: fill then text (a longer text: its first width characters).

@@ -76,12 +76,12 @@ TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
     const char* Location;
   };
   const Case cases[] = {
-      {{.Operation = FileOperation::Open, .Code = DosError::AccessDenied, .Name = "ACT1"}, "ACT1"},
-      {{.Operation = FileOperation::Create, .Code = DosError::PathNotFound, .Name = "B1.BBS"}, "B1.BBS"},
-      {{.Operation = FileOperation::Write, .Code = DosError::WriteFault, .Name = "B1.BBS"}, "B1.BBS"},
-      {{.Operation = FileOperation::Write, .Code = DosError::WriteFault, .Name = "B1.SCR"}, "B1.SCR"},
-      {{.Operation = FileOperation::Commit, .Code = DosError::AccessDenied, .Name = "B1.SCR"}, "B1.SCR"},
-      {{.Operation = FileOperation::Commit, .Code = DosError::WriteFault, .Name = "B1.BBS"}, "B1.BBS"},
+      {{.Operation = FileOperation::Open, .Code = DosError::kAccessDenied, .Name = "ACT1"}, "ACT1"},
+      {{.Operation = FileOperation::Create, .Code = DosError::kPathNotFound, .Name = "B1.BBS"}, "B1.BBS"},
+      {{.Operation = FileOperation::Write, .Code = DosError::kWriteFault, .Name = "B1.BBS"}, "B1.BBS"},
+      {{.Operation = FileOperation::Write, .Code = DosError::kWriteFault, .Name = "B1.SCR"}, "B1.SCR"},
+      {{.Operation = FileOperation::Commit, .Code = DosError::kAccessDenied, .Name = "B1.SCR"}, "B1.SCR"},
+      {{.Operation = FileOperation::Commit, .Code = DosError::kWriteFault, .Name = "B1.BBS"}, "B1.BBS"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Location);

@@ -95,7 +95,7 @@ std::string ScanMarked(const std::string& log, const Reading& reading, bool fail
     EXPECT_FALSE(failAtEnd) << "the read error was lost";
   } catch (const RuntimeError& error) {
     EXPECT_TRUE(failAtEnd);
-    EXPECT_EQ(DosError::ReadFault, error.Code());
+    EXPECT_EQ(DosError::kReadFault, error.Code());
     EXPECT_EQ("LOG", error.Location());
   }
   marked.Close();

@@ -71,7 +71,7 @@ TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
     MemoryFileSystem disk;
     FaultyFileSystem files(disk);
     // A disk that fills up after about 1 MiB of the plain bulletin.
-    files.Add({.Operation = FileOperation::Write, .Nth = 16, .Code = DosError::WriteFault, .Name = "FULL.BBS"});
+    files.Add({.Operation = FileOperation::Write, .Nth = 16, .Code = DosError::kWriteFault, .Name = "FULL.BBS"});
     TextWriter plain(files.Create("FULL.BBS", false));
     TextWriter colour(files.Create("FULL.SCR", false));
     BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
@@ -81,7 +81,7 @@ TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
       rows.Drain();
       ADD_FAILURE() << "the write error was lost";
     } catch (const RuntimeError& error) {
-      EXPECT_EQ(DosError::WriteFault, error.Code());
+      EXPECT_EQ(DosError::kWriteFault, error.Code());
       EXPECT_EQ("FULL.BBS", error.Location());
     }
   }

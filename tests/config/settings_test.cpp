@@ -92,7 +92,7 @@ TEST(Settings, NumberLines) {
     SCOPED_TRACE(c.Line);
     std::string file = "BBS\r\n1\r\nLOG\r\nBULL\r\nN\r\n" + c.Line + "\r\n";
     if (c.Value == -1000) {
-      EXPECT_EQ(DosError::InvalidNumber, LoadError(file));
+      EXPECT_EQ(DosError::kInvalidNumber, LoadError(file));
     } else {
       EXPECT_EQ(c.Value, Load(file).Colours[Header]);
     }
@@ -129,7 +129,7 @@ TEST(Settings, EmptyOrShortFileReadsEmptyAndZero) {
 
 TEST(Settings, EmptyCountLineTakesTheNextLine) {
   EXPECT_EQ(2, Load("BBS\r\n\r\n2\r\nL1\r\nB1\r\nL2\r\nB2\r\nY\r\n").NodeCount);
-  EXPECT_EQ(DosError::InvalidNumber, LoadError("BBS\r\n\r\nC:\\LOG\r\nB1\r\nY\r\n"));
+  EXPECT_EQ(DosError::kInvalidNumber, LoadError("BBS\r\n\r\nC:\\LOG\r\nB1\r\nY\r\n"));
 }
 
 TEST(Settings, CountAboveThreeKeepsTheLinesInStep) {
@@ -154,7 +154,7 @@ TEST(Settings, MissingFileIsError2) {
     LoadSettings(s, files);
     FAIL() << "no error";
   } catch (const RuntimeError& e) {
-    EXPECT_EQ(DosError::FileNotFound, e.Code());
+    EXPECT_EQ(DosError::kFileNotFound, e.Code());
     EXPECT_EQ(kConfig, e.Location());
   }
 }

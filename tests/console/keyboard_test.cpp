@@ -76,10 +76,10 @@ TEST_F(KeyboardTest, NamedKeysAndCharactersComeBackAsTheirCodes) {
   };
   // The codes as the key reader's mapping lists them, written apart from the key table.
   const Case cases[] = {
-      {Keys::Left, 203},      {Keys::Right, 205},   {Keys::Home, 199},  {Keys::End, 207},     {Keys::Ins, 210},
-      {Keys::Del, 211},       {Keys::Up, 200},      {Keys::Down, 208},  {Keys::PgUp, 201},    {Keys::PgDn, 209},
-      {Keys::F1, 187},        {Keys::F10, 196},     {Keys::ShiftTab, 143}, {Keys::AltD, 160}, {Keys::Enter, 13},
-      {Keys::Esc, 27},        {Keys::Backspace, 8}, {Keys::Tab, 9},     {"\x82", 130},        {"A", 'A'},
+      {Keys::kLeft, 203},      {Keys::kRight, 205},   {Keys::kHome, 199},  {Keys::kEnd, 207},     {Keys::kIns, 210},
+      {Keys::kDel, 211},       {Keys::kUp, 200},      {Keys::kDown, 208},  {Keys::kPgUp, 201},    {Keys::kPgDn, 209},
+      {Keys::kF1, 187},        {Keys::kF10, 196},     {Keys::kShiftTab, 143}, {Keys::kAltD, 160}, {Keys::kEnter, 13},
+      {Keys::kEsc, 27},        {Keys::kBackspace, 8}, {Keys::kTab, 9},     {"\x82", 130},        {"A", 'A'},
       {std::string_view("\0\x80", 2), 134},  // Alt-9
       {std::string_view("\0\x86", 2), 140},  // F12
       {std::string_view("\0\x89", 2), 143},  // Ctrl-F11, as Shift-Tab

@@ -18,14 +18,14 @@ class ScreenTest : public ::testing::Test {
     DetectAdapter(*screen_);
     InitScreenState(*screen_);
     // A recognisable background: every cell 'x' in attribute 0x5A.
-    for (std::size_t i = 0; i < CellMemory::Size; i += 2) {
+    for (std::size_t i = 0; i < CellMemory::kSize; i += 2) {
       Cells()[i] = 'x';
       Cells()[i + 1] = 0x5A;
     }
   }
 
   Screen& S() { return *screen_; }
-  std::array<std::uint8_t, CellMemory::Size>& Cells() { return screen_->Cells.Bytes; }
+  std::array<std::uint8_t, CellMemory::kSize>& Cells() { return screen_->Cells.Bytes; }
   std::uint8_t Char(int column, int row) { return Cells()[CellOffset(column, row)]; }
   std::uint8_t Attr(int column, int row) { return Cells()[CellOffset(column, row) + 1]; }
   // Characters of columns first..last of a row.
@@ -117,7 +117,7 @@ TEST_F(ScreenTest, OffsetsWrapInsideTheCellMemory) {
   EXPECT_EQ('Z', Cells()[65534]);
   // A count larger than the memory goes round it and stays inside.
   PutAttrs(S(), 1, 1, 0x07, 40000);
-  for (std::size_t i = 1; i < CellMemory::Size; i += 2) ASSERT_EQ(0x07, Cells()[i]) << i;
+  for (std::size_t i = 1; i < CellMemory::kSize; i += 2) ASSERT_EQ(0x07, Cells()[i]) << i;
   EXPECT_EQ('Z', Cells()[65534]);
   EXPECT_EQ('B', Char(1, 1));
 }

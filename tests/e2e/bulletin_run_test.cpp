@@ -40,19 +40,20 @@ const std::string kJohnRow = "JOHN SMITH..........  DALLAS, TX     9600 14:02 14
 const std::string kAnneRow = "ANNE LEE............  RENO, NV       2400 09:30 09:40  1  0    0    0 DROP\r\n";
 
 // The same in the colour file, with the colours of Config's scheme.
-const std::string E = "\x1B";
-const std::string kColourHead = E + "[1;34;40m" + std::string(79, '\xC4') + "\r\n" + E +
-                                "[1;36;40mName                  From           Bps  On    Off   UL Dl Mess Door LogOff\r\n" +
-                                E + "[1;34;40m" + std::string(79, '\xCD') + "\r\n";
-const std::string kJohnColourRow = E + "[1;32;40mJOHN SMITH.......... " + E + "[1;35;40m DALLAS, TX    " + E +
-                                   "[1;33;40m 9600" + E + "[1;37;40m 14:02 14:12" + E + "[1;34;40m  0" + E +
-                                   "[1;32;40m  1" + E + "[1;36;40m    1" + E + "[1;31;40m    1" + E +
+const std::string kEsc = "\x1B";
+const std::string kColourHead =
+    kEsc + "[1;34;40m" + std::string(79, '\xC4') + "\r\n" + kEsc +
+    "[1;36;40mName                  From           Bps  On    Off   UL Dl Mess Door LogOff\r\n" + kEsc + "[1;34;40m" +
+    std::string(79, '\xCD') + "\r\n";
+const std::string kJohnColourRow = kEsc + "[1;32;40mJOHN SMITH.......... " + kEsc + "[1;35;40m DALLAS, TX    " + kEsc +
+                                   "[1;33;40m 9600" + kEsc + "[1;37;40m 14:02 14:12" + kEsc + "[1;34;40m  0" + kEsc +
+                                   "[1;32;40m  1" + kEsc + "[1;36;40m    1" + kEsc + "[1;31;40m    1" + kEsc +
                                    "[1;35;40m Norm\r\n";
-const std::string kAnneColourRow = E + "[1;32;40mANNE LEE............ " + E + "[1;35;40m RENO, NV      " + E +
-                                   "[1;33;40m 2400" + E + "[1;37;40m 09:30 09:40" + E + "[1;34;40m  1" + E +
-                                   "[1;32;40m  0" + E + "[1;36;40m    0" + E + "[1;31;40m    0" + E +
+const std::string kAnneColourRow = kEsc + "[1;32;40mANNE LEE............ " + kEsc + "[1;35;40m RENO, NV      " + kEsc +
+                                   "[1;33;40m 2400" + kEsc + "[1;37;40m 09:30 09:40" + kEsc + "[1;34;40m  1" + kEsc +
+                                   "[1;32;40m  0" + kEsc + "[1;36;40m    0" + kEsc + "[1;31;40m    0" + kEsc +
                                    "[1;35;40m DROP\r\n";
-const std::string kColourTotalsStart = E + "[1;34;40m" + std::string(79, '\xC4') + "\r\n" + E + "[1;33;40m";
+const std::string kColourTotalsStart = kEsc + "[1;34;40m" + std::string(79, '\xC4') + "\r\n" + kEsc + "[1;33;40m";
 
 // The four totals lines after "Stats for Node : 1", in both files alike.
 std::string TotalsLines(int logins, int uploads, int downloads, int messages, int doors) {
@@ -112,7 +113,7 @@ TEST(BulletinRun, DefaultRunReportsYesterdayByteForByte) {
                 "Downloads :   1  TomCat DL - OK :   0\r\n"
                 "Messages  :   1  TomCat DL - BAD:   0\r\n",
             board.Plain());
-  EXPECT_EQ(E + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + E + "[1;36;40m at 14-3-1995\r\n" +
+  EXPECT_EQ(kEsc + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + kEsc + "[1;36;40m at 14-3-1995\r\n" +
                 kColourHead + kJohnColourRow + kColourTotalsStart + "Stats for Node : 1\r\n" +
                 TotalsLines(1, 0, 1, 1, 1),
             board.Colour());
@@ -148,7 +149,7 @@ TEST(BulletinRun, ModeWords) {
     EXPECT_EQ(" Korvalt 3.0  Checks Activity On MY BBS" + c.TitleEnd + "\r\n" + kHead + c.Rows +
                   std::string(78, '-') + "\r\nStats for Node : 1\r\n" + c.Totals,
               board.Plain());
-    EXPECT_EQ(E + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + E + "[1;36;40m" + c.ColourTitleEnd +
+    EXPECT_EQ(kEsc + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + kEsc + "[1;36;40m" + c.ColourTitleEnd +
                   "\r\n" + kColourHead + c.ColourRows + kColourTotalsStart + "Stats for Node : 1\r\n" + c.Totals,
               board.Colour());
   }
@@ -178,7 +179,7 @@ TEST(BulletinRun, NoCallsLineByMode) {
     std::string plain = board.Plain();
     EXPECT_EQ(kHead + line, plain.substr(plain.find("\r\n") + 2));
     std::string colour = board.Colour();
-    EXPECT_EQ(kColourHead + (line.empty() ? "" : E + "[1;33;40m" + line), colour.substr(colour.find("\r\n") + 2));
+    EXPECT_EQ(kColourHead + (line.empty() ? "" : kEsc + "[1;33;40m" + line), colour.substr(colour.find("\r\n") + 2));
   }
 }
 

@@ -31,35 +31,35 @@ struct EditCase {
 };
 
 TEST(FieldEditor, KeyTableAndCharacterClasses) {
-  const std::string enter(Keys::Enter);
+  const std::string enter(Keys::kEnter);
   const EditCase cases[] = {
       {"long value cut, Enter stores the cut text", "ABCDEFGHIJ", 5, FieldKind::Text, enter, "ABCDE", KeyEnter, 0},
-      {"Esc keeps the whole long value", "ABCDEFGHIJ", 5, FieldKind::Text, Seq(Keys::Esc), "ABCDEFGHIJ", KeyEsc, 0},
+      {"Esc keeps the whole long value", "ABCDEFGHIJ", 5, FieldKind::Text, Seq(Keys::kEsc), "ABCDEFGHIJ", KeyEsc, 0},
       {"full field overwrites its last character", "ABCDE", 5, FieldKind::Text, "XY" + enter, "ABCDY", KeyEnter, 0},
       {"width-1 upper-case field takes n as N", "Y", 1, FieldKind::UpperText, "n" + enter, "N", KeyEnter, 0},
-      {"Right stops one after the text", "AB", 5, FieldKind::Text, Seq(Keys::Home, Keys::Right, Keys::Right, Keys::Right) +
+      {"Right stops one after the text", "AB", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kRight, Keys::kRight, Keys::kRight) +
            "X" + enter, "ABX", KeyEnter, 0},
-      {"Right never passes width", "ABCDE", 5, FieldKind::Text, Seq(Keys::Right, "X", Keys::Enter), "ABCDX", KeyEnter, 0},
-      {"End on the last position stays", "ABCDE", 5, FieldKind::Text, Seq(Keys::End, "Z", Keys::Enter), "ABCDZ", KeyEnter, 0},
-      {"End goes after the text", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::End, "D", Keys::Enter), "ABCD", KeyEnter, 0},
-      {"Left stops at position 1", "AB", 5, FieldKind::Text, Seq(Keys::Left, Keys::Left, Keys::Left) + "X" + enter, "XB",
+      {"Right never passes width", "ABCDE", 5, FieldKind::Text, Seq(Keys::kRight, "X", Keys::kEnter), "ABCDX", KeyEnter, 0},
+      {"End on the last position stays", "ABCDE", 5, FieldKind::Text, Seq(Keys::kEnd, "Z", Keys::kEnter), "ABCDZ", KeyEnter, 0},
+      {"End goes after the text", "ABC", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kEnd, "D", Keys::kEnter), "ABCD", KeyEnter, 0},
+      {"Left stops at position 1", "AB", 5, FieldKind::Text, Seq(Keys::kLeft, Keys::kLeft, Keys::kLeft) + "X" + enter, "XB",
        KeyEnter, 0},
-      {"Ins inserts at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::Ins, "XY", Keys::Enter), "XYABC", KeyEnter,
+      {"Ins inserts at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kIns, "XY", Keys::kEnter), "XYABC", KeyEnter,
        0},
-      {"insert into a full field does nothing", "ABCDE", 5, FieldKind::Text, Seq(Keys::Home, Keys::Ins, "X", Keys::Enter),
+      {"insert into a full field does nothing", "ABCDE", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kIns, "X", Keys::kEnter),
        "ABCDE", KeyEnter, 0},
       {"typing on in insert mode keeps a full field, Backspace then takes the 4th", "", 5, FieldKind::Text,
-       Seq(Keys::Ins, "ABCDEFG", Keys::Backspace, Keys::Enter), "ABCE", KeyEnter, 0},
-      {"Backspace deletes left of the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::Backspace, Keys::Backspace, Keys::Enter),
+       Seq(Keys::kIns, "ABCDEFG", Keys::kBackspace, Keys::kEnter), "ABCE", KeyEnter, 0},
+      {"Backspace deletes left of the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::kBackspace, Keys::kBackspace, Keys::kEnter),
        "A", KeyEnter, 0},
-      {"Backspace on position 1 is silent", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::Backspace, Keys::Enter), "ABC",
+      {"Backspace on position 1 is silent", "ABC", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kBackspace, Keys::kEnter), "ABC",
        KeyEnter, 0},
-      {"Del deletes at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::Home, Keys::Del, Keys::Enter), "BC", KeyEnter, 0},
-      {"Del after the text is silent", "ABC", 5, FieldKind::Text, Seq(Keys::Del, Keys::Enter), "ABC", KeyEnter, 0},
-      {"Alt-D clears the field", "ABC", 5, FieldKind::Text, Seq(Keys::AltD, "Z", Keys::Enter), "Z", KeyEnter, 0},
+      {"Del deletes at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kDel, Keys::kEnter), "BC", KeyEnter, 0},
+      {"Del after the text is silent", "ABC", 5, FieldKind::Text, Seq(Keys::kDel, Keys::kEnter), "ABC", KeyEnter, 0},
+      {"Alt-D clears the field", "ABC", 5, FieldKind::Text, Seq(Keys::kAltD, "Z", Keys::kEnter), "Z", KeyEnter, 0},
       {"mouse left and right move, up and down are ignored", "ABC", 5, FieldKind::Text,
        "\x82\x82\x80\x81\x83Z" + enter, "ABZ", KeyEnter, 0},
-      {"mouse buttons, Tab and F1 beep", "A", 5, FieldKind::Text, Seq("\x85\x84", Keys::Tab, Keys::F1, Keys::Enter), "A",
+      {"mouse buttons, Tab and F1 beep", "A", 5, FieldKind::Text, Seq("\x85\x84", Keys::kTab, Keys::kF1, Keys::kEnter), "A",
        KeyEnter, 4},
       {"text takes + anywhere and punctuation", "", 10, FieldKind::Text, "a+b-c.!~" + enter, "a+b-c.!~", KeyEnter, 0},
       {"control characters beep", "", 5, FieldKind::Text, "\x01\x1F" + enter, "", KeyEnter, 2},
@@ -70,20 +70,20 @@ TEST(FieldEditor, KeyTableAndCharacterClasses) {
       {"decimal takes one point", "", 6, FieldKind::Decimal, "-1.2.3" + enter, "-1.23", KeyEnter, 1},
       {"letters take space and letters only", "", 6, FieldKind::Letters, "a Y1n!" + enter, "a Yn", KeyEnter, 2},
       {"yes/no ends at once on N", "Y", 1, FieldKind::YesNo, "xn", "N", 'N', 1},
-      {"yes/no ignores Ins", "N", 1, FieldKind::YesNo, Seq(Keys::Ins, "y"), "Y", 'Y', 0},
+      {"yes/no ignores Ins", "N", 1, FieldKind::YesNo, Seq(Keys::kIns, "y"), "Y", 'Y', 0},
       {"hidden field edits as text", "", 5, FieldKind::Hidden, "pw!" + enter, "pw!", KeyEnter, 0},
-      {"Esc beeps when it does not end fields", "AB", 5, FieldKind::Text, Seq(Keys::Esc, "C", Keys::Enter), "ABC", KeyEnter, 1,
+      {"Esc beeps when it does not end fields", "AB", 5, FieldKind::Text, Seq(Keys::kEsc, "C", Keys::kEnter), "ABC", KeyEnter, 1,
        [](FieldSettings& s) { s.EscapeEndsField = false; }},
-      {"an exit key stores the text", "AB", 5, FieldKind::Unsigned, Seq("1", Keys::F10), "AB1", 196, 0,
+      {"an exit key stores the text", "AB", 5, FieldKind::Unsigned, Seq("1", Keys::kF10), "AB1", 196, 0,
        [](FieldSettings& s) { s.ExitKeys.set(196); }},
-      {"Esc in the exit keys ends even when Esc does not", "AB", 5, FieldKind::Text, Seq("C", Keys::Esc), "AB", KeyEsc,
+      {"Esc in the exit keys ends even when Esc does not", "AB", 5, FieldKind::Text, Seq("C", Keys::kEsc), "AB", KeyEsc,
        0, [](FieldSettings& s) {
          s.EscapeEndsField = false;
          s.ExitKeys.set(KeyEsc);
        }},
       {"first key clears the field", "ABC", 5, FieldKind::Text, "X" + enter, "X", KeyEnter, 0,
        [](FieldSettings& s) { s.ClearOnFirstKey = true; }},
-      {"only the very first key clears", "ABC", 5, FieldKind::Text, Seq(Keys::Left, "X", Keys::Enter), "ABX", KeyEnter, 0,
+      {"only the very first key clears", "ABC", 5, FieldKind::Text, Seq(Keys::kLeft, "X", Keys::kEnter), "ABX", KeyEnter, 0,
        [](FieldSettings& s) { s.ClearOnFirstKey = true; }},
       {"a yes/no character does not clear", "ABC", 5, FieldKind::UpperText, "y" + enter, "ABCY", KeyEnter, 0,
        [](FieldSettings& s) { s.ClearOnFirstKey = true; }},
@@ -111,7 +111,7 @@ TEST(FieldEditor, KeyTableAndCharacterClasses) {
 }
 
 TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
-  FieldRig rig(Seq("ab", Keys::Backspace, Keys::Ins) + Seq("c", Keys::Enter));
+  FieldRig rig(Seq("ab", Keys::kBackspace, Keys::kIns) + Seq("c", Keys::kEnter));
   ClearScreen(rig.screen);
   SetCursorPos(rig.screen, 3, 4);
   SetCursorShape(rig.screen, 0x20, 0);  // hidden before the field
@@ -144,7 +144,7 @@ TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
 }
 
 TEST(FieldEditor, TheCursorStaysInAFullFieldInInsertMode) {
-  FieldRig rig(Seq(Keys::Ins, "ABCDEFG", Keys::Backspace, "X") + Seq(Keys::Enter));
+  FieldRig rig(Seq(Keys::kIns, "ABCDEFG", Keys::kBackspace, "X") + Seq(Keys::kEnter));
   std::string value;
   EditField(rig.input, {{10, 5}, 5}, {0, 7}, FieldKind::Text, value);
   const int columns[] = {10, 10, 11, 12, 13, 14, 14, 14, 14, 13, 14};  // as each key is read
@@ -155,7 +155,7 @@ TEST(FieldEditor, TheCursorStaysInAFullFieldInInsertMode) {
 }
 
 TEST(FieldEditor, EscRedrawsTheWholeOldValue) {
-  FieldRig rig(Seq("XYZ", Keys::Esc));
+  FieldRig rig(Seq("XYZ", Keys::kEsc));
   std::string value = "ABCDEFGHIJKL";
   EditField(rig.input, {{10, 5}, 5}, {0, 7}, FieldKind::Text, value);
   EXPECT_EQ("ABCDE", rig.AtKey[0].Chars(10, 5, 5));
@@ -174,7 +174,7 @@ TEST(FieldEditor, SetUpCorrectsPositions) {
   };
   for (const PlaceCase& c : cases) {
     SCOPED_TRACE(testing::Message() << int{c.Column} << "," << int{c.Row} << " width " << int{c.Width});
-    FieldRig rig(Keys::Enter);
+    FieldRig rig(Keys::kEnter);
     std::string value = "Q";
     EditField(rig.input, {{c.Column, c.Row}, c.Width}, {0, 7}, FieldKind::Text, value);
     const ScreenShot& start = rig.AtKey[0];
@@ -185,7 +185,7 @@ TEST(FieldEditor, SetUpCorrectsPositions) {
 }
 
 TEST(FieldEditor, HiddenFieldShowsMasks) {
-  FieldRig rig(Seq("abc", Keys::Enter));
+  FieldRig rig(Seq("abc", Keys::kEnter));
   std::string value;
   EditField(rig.input, {{1, 1}, 6}, {0, 7}, FieldKind::Hidden, value);
   EXPECT_EQ("abc", value);
@@ -193,14 +193,14 @@ TEST(FieldEditor, HiddenFieldShowsMasks) {
 }
 
 TEST(FieldEditor, RightAlignsNumbersWhenLeft) {
-  FieldRig rig(Seq("42", Keys::Enter));
+  FieldRig rig(Seq("42", Keys::kEnter));
   rig.input.Settings.RightAlignNumbers = true;
   std::string value;
   EditField(rig.input, {{1, 1}, 6}, {0, 7}, FieldKind::Unsigned, value);
   EXPECT_EQ(Pads(4) + "42", rig.Shot().Chars(1, 1, 6));
   EXPECT_EQ("42" + Pads(4), rig.AtKey[2].Chars(1, 1, 6));
 
-  FieldRig text(Seq("42", Keys::Enter));
+  FieldRig text(Seq("42", Keys::kEnter));
   text.input.Settings.RightAlignNumbers = true;
   std::string typed;
   EditField(text.input, {{1, 1}, 6}, {0, 7}, FieldKind::Hidden, typed);
@@ -208,7 +208,7 @@ TEST(FieldEditor, RightAlignsNumbersWhenLeft) {
 }
 
 TEST(FieldEditor, LeftEmptyIsClearedOnEntry) {
-  FieldRig rig(Keys::Enter);
+  FieldRig rig(Keys::kEnter);
   rig.input.LeftEmpty = true;
   std::string value;
   EditField(rig.input, {{1, 1}, 3}, {0, 7}, FieldKind::Text, value);

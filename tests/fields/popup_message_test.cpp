@@ -13,7 +13,7 @@ namespace {
 // A rig over a screen whose every cell is 'x' in attribute 0x5A.
 struct PopupRig {
   explicit PopupRig(std::string_view script) : rig(script, &display) {
-    for (std::size_t i = 0; i < CellMemory::Size; i += 2) {
+    for (std::size_t i = 0; i < CellMemory::kSize; i += 2) {
       rig.screen.Cells.Bytes[i] = 'x';
       rig.screen.Cells.Bytes[i + 1] = 0x5A;
     }
@@ -24,7 +24,7 @@ struct PopupRig {
 };
 
 TEST(PopupMessage, ShowsItsTextUntilAKeyAndRestoresTheCells) {
-  PopupRig popup(Keys::Left);
+  PopupRig popup(Keys::kLeft);
   const CellMemory before = popup.rig.screen.Cells;
   const std::string message = "Press a key" + std::string(80, '!');
   EXPECT_EQ(203, PopupMessage(popup.rig.input, {1, 25}, {15, 4}, message));

@@ -12,8 +12,9 @@
 
 #include "host/host_error.h"
 #include "host/linux/host_file_system.h"
-#include "support/memory_files.h"
+#include "host/linux/quiet_threads.h"
 #include "support/error_of.h"
+#include "support/memory_files.h"
 #include "support/temp_tree.h"
 #include "text/file_names.h"
 
@@ -39,10 +40,13 @@ class HostWorld final : public FileWorld {
     tree_.MakeDirectory("c/BBS");
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree_.Path("c");
-    files_ = std::make_unique<HostFileSystem>(drives, tree_.Path("c/BBS"), [this](const std::string& name) {
-      auto found = environment_.find(name);
-      return found == environment_.end() ? std::string() : found->second;
-    });
+    files_ = std::make_unique<HostFileSystem>(
+        drives, tree_.Path("c/BBS"),
+        [this](const std::string& name) {
+          auto found = environment_.find(name);
+          return found == environment_.end() ? std::string() : found->second;
+        },
+        threads_);
   }
   FileSystem& Files() override { return *files_; }
   void MakeDirectory(const std::string& dosPath) override { tree_.MakeDirectory(Relative(dosPath)); }
@@ -64,6 +68,7 @@ class HostWorld final : public FileWorld {
 
   TempTree tree_;
   std::map<std::string, std::string> environment_;
+  QuietThreads threads_;
   std::unique_ptr<HostFileSystem> files_;
 };
 

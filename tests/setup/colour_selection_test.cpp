@@ -32,7 +32,7 @@ TEST(ColourSelection, TheAnswerChoosesTheBranch) {
       {"n becomes N: own colours", "n\r" + KeepEveryColour(), "N"},
       {"N: own colours", "N\r" + KeepEveryColour(), "N"},
       {"Enter keeps Y: random", "\r", "Y"},
-      {"an emptied field: random", std::string(Keys::Del) + "\r", ""},
+      {"an emptied field: random", std::string(Keys::kDel) + "\r", ""},
       {"another letter: random", "q\r", "Q"},
       {"Esc keeps Y: random", "\x1B", "Y"},
   };

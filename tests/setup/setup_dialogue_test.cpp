@@ -11,6 +11,7 @@
 #include "host/linux/host_file_system.h"
 #include "support/field_rig.h"
 #include "support/temp_tree.h"
+#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -25,8 +26,9 @@ struct SetupRun {
   SetupRun(const TempTree& tree, const std::string& workingDir, std::string script, char driveLetter = 'C',
            std::string bbsSearchList = {})
       : rig(script),
-        files(Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
-              [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }) {
+        files(
+            Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
+            [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }, threads) {
     ClearScreen(rig.screen);
     RunSetup(settings, rig.input, files, rig.clock);
   }
@@ -41,12 +43,13 @@ struct SetupRun {
   }
 
   FieldRig rig;
+  TestThreads threads;
   HostFileSystem files;
   Settings settings;
 };
 
 // Alt-D empties the field, then the entry is typed and confirmed.
-std::string Typed(const std::string& entry) { return std::string(Keys::AltD) + entry + "\r"; }
+std::string Typed(const std::string& entry) { return std::string(Keys::kAltD) + entry + "\r"; }
 
 const std::string kOwnColours = "n\r1\r2\r3\r4\r5\r6\r7\r8\r1\r2\r3\r4\r5\r";
 const std::string kColourLines = "N\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";

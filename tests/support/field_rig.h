@@ -21,7 +21,7 @@
 
 namespace korvalt {
 
-constexpr std::size_t kVisibleBytes = ScreenColumns * kScreenRows * 2;
+constexpr std::size_t kVisibleBytes = kScreenColumns * kScreenRows * 2;
 
 // The visible screen and the cursor at one moment.
 struct ScreenShot {

@@ -82,8 +82,8 @@ std::map<std::string, std::string, std::less<>>::iterator MemoryFileSystem::File
 }
 
 void MemoryFileSystem::CheckFileName(std::string_view dosName, const DosLocation& location) const {
-  if (IsDirectory(location)) FailWithCode(DosError::AccessDenied, dosName);
-  if (!IsDirectory(Parent(location))) FailWithCode(DosError::PathNotFound, dosName);
+  if (IsDirectory(location)) FailWithCode(DosError::kAccessDenied, dosName);
+  if (!IsDirectory(Parent(location))) FailWithCode(DosError::kPathNotFound, dosName);
 }
 
 void MemoryFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
@@ -99,7 +99,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dos
   DosLocation location = Locate(dosName);
   CheckFileName(dosName, location);
   auto found = FileAt(location);
-  if (found == Files.end()) FailWithCode(DosError::FileNotFound, dosName);
+  if (found == Files.end()) FailWithCode(DosError::kFileNotFound, dosName);
   return std::make_unique<PieceInput>(found->second, PieceOptions{.InParts = true});
 }
 

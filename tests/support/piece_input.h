@@ -37,7 +37,7 @@ class PieceInput final : public InputFile {
   std::uint64_t SizeForParts() override { return options_.InParts ? bytes_.size() : 0; }
   std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
     if (offset >= bytes_.size()) {
-      if (!options_.ReadFaultAt.empty()) FailWithCode(DosError::ReadFault, options_.ReadFaultAt);
+      if (!options_.ReadFaultAt.empty()) FailWithCode(DosError::kReadFault, options_.ReadFaultAt);
       return 0;
     }
     std::size_t n = std::min({size, bytes_.size() - static_cast<std::size_t>(offset), options_.LargestPiece});

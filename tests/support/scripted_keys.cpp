@@ -13,7 +13,7 @@ bool ScriptedKeySource::KeyWaiting() {
 }
 
 std::uint8_t ScriptedKeySource::ReadKey() {
-  if (next_ == script_.size()) FailWithCode(DosError::ReadFault, "CON");
+  if (next_ == script_.size()) FailWithCode(DosError::kReadFault, "CON");
   return static_cast<std::uint8_t>(script_[next_++]);
 }
 

@@ -39,26 +39,26 @@ template <std::uint8_t ScanCode>
 inline constexpr char kExtendedBytes[2] = {'\0', static_cast<char>(ScanCode)};
 // The script of an extended key: 0 and the scan code.
 template <std::uint8_t ScanCode>
-inline constexpr std::string_view Extended{kExtendedBytes<ScanCode>, 2};
+inline constexpr std::string_view kExtended{kExtendedBytes<ScanCode>, 2};
 
-inline constexpr std::string_view Backspace = "\b";
-inline constexpr std::string_view Tab = "\t";
-inline constexpr std::string_view Enter = "\r";
-inline constexpr std::string_view Esc = "\x1B";
-inline constexpr std::string_view ShiftTab = Extended<KeyNamed("Shift-Tab").Scan.Plain>;
-inline constexpr std::string_view AltD = Extended<KeyNamed("D").Scan.Alt>;
-inline constexpr std::string_view F1 = Extended<KeyNamed("F1").Scan.Plain>;
-inline constexpr std::string_view F10 = Extended<KeyNamed("F10").Scan.Plain>;
-inline constexpr std::string_view Home = Extended<KeyNamed("Home").Scan.Plain>;
-inline constexpr std::string_view Up = Extended<KeyNamed("Up").Scan.Plain>;
-inline constexpr std::string_view PgUp = Extended<KeyNamed("PgUp").Scan.Plain>;
-inline constexpr std::string_view Left = Extended<KeyNamed("Left").Scan.Plain>;
-inline constexpr std::string_view Right = Extended<KeyNamed("Right").Scan.Plain>;
-inline constexpr std::string_view End = Extended<KeyNamed("End").Scan.Plain>;
-inline constexpr std::string_view Down = Extended<KeyNamed("Down").Scan.Plain>;
-inline constexpr std::string_view PgDn = Extended<KeyNamed("PgDn").Scan.Plain>;
-inline constexpr std::string_view Ins = Extended<KeyNamed("Ins").Scan.Plain>;
-inline constexpr std::string_view Del = Extended<KeyNamed("Del").Scan.Plain>;
+inline constexpr std::string_view kBackspace = "\b";
+inline constexpr std::string_view kTab = "\t";
+inline constexpr std::string_view kEnter = "\r";
+inline constexpr std::string_view kEsc = "\x1B";
+inline constexpr std::string_view kShiftTab = kExtended<KeyNamed("Shift-Tab").Scan.Plain>;
+inline constexpr std::string_view kAltD = kExtended<KeyNamed("D").Scan.Alt>;
+inline constexpr std::string_view kF1 = kExtended<KeyNamed("F1").Scan.Plain>;
+inline constexpr std::string_view kF10 = kExtended<KeyNamed("F10").Scan.Plain>;
+inline constexpr std::string_view kHome = kExtended<KeyNamed("Home").Scan.Plain>;
+inline constexpr std::string_view kUp = kExtended<KeyNamed("Up").Scan.Plain>;
+inline constexpr std::string_view kPgUp = kExtended<KeyNamed("PgUp").Scan.Plain>;
+inline constexpr std::string_view kLeft = kExtended<KeyNamed("Left").Scan.Plain>;
+inline constexpr std::string_view kRight = kExtended<KeyNamed("Right").Scan.Plain>;
+inline constexpr std::string_view kEnd = kExtended<KeyNamed("End").Scan.Plain>;
+inline constexpr std::string_view kDown = kExtended<KeyNamed("Down").Scan.Plain>;
+inline constexpr std::string_view kPgDn = kExtended<KeyNamed("PgDn").Scan.Plain>;
+inline constexpr std::string_view kIns = kExtended<KeyNamed("Ins").Scan.Plain>;
+inline constexpr std::string_view kDel = kExtended<KeyNamed("Del").Scan.Plain>;
 }  // namespace Keys
 
 }  // namespace korvalt

@@ -13,7 +13,7 @@
 namespace korvalt::testing {
 
 // The VGA colours in SGR order (SGR 31 red is index 1, SGR 34 blue index 4).
-constexpr std::uint32_t SgrPaletteAsVga[16] = {
+constexpr std::uint32_t kSgrPaletteAsVga[16] = {
     0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA, 0x00AAAA, 0xAAAAAA,
     0x555555, 0xFF5555, 0x55FF55, 0xFFFF55, 0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF,
 };
@@ -37,7 +37,7 @@ class VtermScreen {
     vterm_screen_reset(screen_, 1);
     VTermState* state = vterm_obtain_state(vt_);
     for (int i = 0; i < 16; ++i) {
-      VTermColor colour = Rgb(SgrPaletteAsVga[i]);
+      VTermColor colour = Rgb(kSgrPaletteAsVga[i]);
       vterm_state_set_palette_color(state, i, &colour);
     }
     VTermColor foreground = Rgb(0xAAAAAA);

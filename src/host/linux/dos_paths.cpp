@@ -1,10 +1,8 @@
 #include "host/linux/dos_paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
-#include <memory>
-
+#include "host/linux/directory_listing.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -67,14 +65,12 @@ bool Exists(const std::string& hostPath) {
 
 // The entry of directory that equals name without regard to case (the smallest in
 // byte order when several do), or nothing.
-std::optional<std::string> FindIgnoringCase(const std::string& directory, const std::string& name) {
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return std::nullopt;
+std::optional<std::string> FindIgnoringCase(const std::string& directory, const std::string& name,
+                                            std::string_view location) {
   std::optional<std::string> found;
-  while (dirent* entry = readdir(listing.get())) {
-    std::string_view candidate(entry->d_name);
+  VisitDirectoryNames(directory, location, [&](std::string_view candidate) {
     if (SameIgnoringCase(candidate, name) && (!found || candidate < *found)) found = std::string(candidate);
-  }
+  });
   return found;
 }
 
@@ -169,7 +165,7 @@ std::string DosFullPath(std::string_view path, const DosLocation& current) {
 }
 
 std::optional<std::string> HostPathFor(const DriveTable& drives, const DosLocation& location,
-                                       const DosLocation& current) {
+                                       const DosLocation& current, std::string_view errorLocation) {
   if (!IsLetter(location.Drive)) return std::nullopt;
   std::string path = drives.HostDirectory[DriveIndex(location.Drive)];
   if (path.empty()) return std::nullopt;
@@ -189,7 +185,7 @@ std::optional<std::string> HostPathFor(const DriveTable& drives, const DosLocati
       path = std::move(exact);
       continue;
     }
-    std::optional<std::string> match = FindIgnoringCase(path, name);
+    std::optional<std::string> match = FindIgnoringCase(path, name, errorLocation);
     lookUp = match.has_value();
     path = Joined(path, match.value_or(name));
   }

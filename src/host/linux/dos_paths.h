@@ -42,8 +42,9 @@ std::string DosFullPath(std::string_view path, const DosLocation& current);
 // The host path of a location: each existing name found without regard to case
 // (the working directory's own names first, then an exact match), a missing one
 // used as written. Empty when the drive is not in the table or a name holds a NUL.
+// A directory that cannot be read to its end throws RuntimeError at errorLocation.
 std::optional<std::string> HostPathFor(const DriveTable& drives, const DosLocation& location,
-                                       const DosLocation& current);
+                                       const DosLocation& current, std::string_view errorLocation);
 
 // The directory of a host path: "/" for a file at the root, "." for a bare name.
 std::string HostDirectoryOf(const std::string& hostPath);

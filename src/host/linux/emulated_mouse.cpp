@@ -9,8 +9,8 @@ namespace korvalt {
 
 namespace {
 
-constexpr std::string_view ReportingOn = "\x1b[?1003h\x1b[?1006h";
-constexpr std::string_view ReportingOff = "\x1b[?1006l\x1b[?1003l";
+constexpr std::string_view kReportingOn = "\x1b[?1003h\x1b[?1006h";
+constexpr std::string_view kReportingOff = "\x1b[?1006l\x1b[?1003l";
 
 // Bit 0 for the left button, bit 1 for the right; the middle one is not used.
 std::uint16_t ButtonBit(int terminalButton) {
@@ -22,8 +22,8 @@ std::uint16_t ButtonBit(int terminalButton) {
 }  // namespace
 
 bool EmulatedMouse::Reset() {
-  x_ = Width / 2;
-  y_ = Height / 2;
+  x_ = kWidth / 2;
+  y_ = kHeight / 2;
   pressedSinceAsk_ = 0;
   presses_ = {};
   return true;
@@ -40,8 +40,8 @@ MouseReport EmulatedMouse::PositionAndButtons() {
 }
 
 void EmulatedMouse::SetPosition(std::uint16_t x, std::uint16_t y) {
-  x_ = std::min<int>(x, Width - 1);
-  y_ = std::min<int>(y, Height - 1);
+  x_ = std::min<int>(x, kWidth - 1);
+  y_ = std::min<int>(y, kHeight - 1);
 }
 
 std::uint16_t EmulatedMouse::PressCount(std::uint16_t button) {
@@ -71,20 +71,20 @@ void EmulatedMouse::TakeArrivedInput() {
 }
 
 void EmulatedMouse::Move(int cellsRight, int cellsDown) {
-  x_ = std::clamp(x_ + cellsRight * PixelsPerCell, 0, Width - 1);
-  y_ = std::clamp(y_ + cellsDown * PixelsPerCell, 0, Height - 1);
+  x_ = std::clamp(x_ + cellsRight * kPixelsPerCell, 0, kWidth - 1);
+  y_ = std::clamp(y_ + cellsDown * kPixelsPerCell, 0, kHeight - 1);
 }
 
 TerminalMouseReporting::TerminalMouseReporting(int outputFd, int inputFd, TerminalRestore& restore)
     : outputFd_(outputFd), inputFd_(inputFd), restore_(restore) {
-  WriteToTerminal(outputFd_, ReportingOn);
+  WriteToTerminal(outputFd_, kReportingOn);
   restore_.OutputFd = outputFd_;
-  restore_.MouseBytes = ReportingOff;
+  restore_.MouseBytes = kReportingOff;
   PublishTerminalRestore(restore_);
 }
 
 TerminalMouseReporting::~TerminalMouseReporting() {
-  WriteToTerminal(outputFd_, ReportingOff);
+  WriteToTerminal(outputFd_, kReportingOff);
   tcdrain(outputFd_);
   tcflush(inputFd_, TCIFLUSH);
   restore_.MouseBytes.clear();

@@ -17,9 +17,8 @@ namespace korvalt {
 
 class EmulatedMouse final : public MouseDriver {
  public:
-  static constexpr int PixelsPerCell = 8;
-  static constexpr int Width = 640;
-  static constexpr int Height = 200;
+  static constexpr int kWidth = 640;
+  static constexpr int kHeight = 200;
 
   // takeArrivedInput (may be empty) has the reports that have arrived handed in
   // before each answer, so that an answer is never behind the terminal.
@@ -40,8 +39,8 @@ class EmulatedMouse final : public MouseDriver {
   void Move(int cellsRight, int cellsDown);
 
   std::function<void()> takeArrivedInput_;
-  int x_ = Width / 2;
-  int y_ = Height / 2;
+  int x_ = kWidth / 2;
+  int y_ = kHeight / 2;
   std::uint16_t buttonsDown_ = 0;
   std::uint16_t pressedSinceAsk_ = 0;
   std::array<std::uint16_t, 2> presses_{};

@@ -1,6 +1,5 @@
 #include "host/linux/host_file_system.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <utility>
 
 #include "host/host_error.h"
+#include "host/linux/directory_listing.h"
 #include "host/linux/interrupts.h"
 #include "host/linux/temporary_files.h"
 #include "host/linux/write_behind.h"
@@ -52,7 +52,7 @@ std::string FollowSymlinks(std::string hostPath, std::string_view location) {
   for (int hop = 0; hop < kMaxSymlinkHops; ++hop) {
     struct stat info {};
     if (lstat(hostPath.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return hostPath;
-    if (!MayFollow(hostPath, info)) FailOnHostFile(DosError::AccessDenied, EACCES, location, hostPath);
+    if (!MayFollow(hostPath, info)) FailOnHostFile(DosError::kAccessDenied, EACCES, location, hostPath);
     char target[PATH_MAX];
     ssize_t length = readlink(hostPath.c_str(), target, sizeof target);
     if (length < 0 || static_cast<std::size_t>(length) >= sizeof target) return hostPath;
@@ -154,7 +154,7 @@ class HostOutputFile final : public OutputFile {
   // Temporary files of target that a killed writer left are removed first.
   void OpenReplacement(const std::string& target, const struct stat* existing) {
     target_ = target;
-    RemoveAbandonedTemporaries(target);
+    RemoveAbandonedTemporaries(target, location_);
     fd_ = calls_.OpenUnnamed(HostDirectoryOf(target).c_str(), O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       fd_ = UnderTemporaryName([](const char* name) { return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL); });
@@ -311,7 +311,7 @@ FileCalls SystemFileCalls() {
 }
 
 HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
-                               FileCalls calls, Threads& threads)
+                               Threads& threads, FileCalls calls)
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
       environment_(std::move(environment)),
@@ -320,22 +320,23 @@ HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, 
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
   if (dosName.find('\0') != std::string_view::npos) return "";
-  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_).value_or("");
+  return HostPathFor(drives_, ResolveDosPath(dosName, current_), current_, dosName).value_or("");
 }
 
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
   std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
+  if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
   int fd = OpenFile(host, O_RDONLY);
   if (fd < 0) {
     int err = errno;
-    if (err == ENOENT && !IsDirectory(HostDirectoryOf(host))) FailOnHostFile(DosError::PathNotFound, err, dosName, host);
+    if (err == ENOENT && !IsDirectory(HostDirectoryOf(host)))
+      FailOnHostFile(DosError::kPathNotFound, err, dosName, host);
     FailWithErrno(err, HostOperation::Open, dosName, host);
   }
   auto file = std::make_unique<HostInputFile>(fd, dosName, host);
   struct stat info {};
   if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName, host);
-  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
+  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
   if (S_ISREG(info.st_mode)) file->AllowParts(static_cast<std::uint64_t>(info.st_size));
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
@@ -343,15 +344,15 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
 
 std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
   std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::PathNotFound, dosName, UnmappedExplanation(dosName));
+  if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
   std::string target = FollowSymlinks(host, dosName);
   auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_, threads_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
-    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::PathNotFound, ENOENT, dosName, host);
+    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::kPathNotFound, ENOENT, dosName, host);
     file->OpenReplacement(target, nullptr);
   } else if (S_ISDIR(existing.st_mode)) {
-    FailOnHostFile(DosError::AccessDenied, EISDIR, dosName, host);
+    FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
   } else if (!S_ISREG(existing.st_mode)) {
     file->OpenDirect(target);
   } else {
@@ -359,7 +360,7 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
     // file with no write bit at all counts as read-only also for root, as a DOS
     // read-only attribute does.
     if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      FailOnHostFile(DosError::AccessDenied, EACCES, dosName, host);
+      FailOnHostFile(DosError::kAccessDenied, EACCES, dosName, host);
     }
     if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName, host);
     file->OpenReplacement(target, &existing);
@@ -416,13 +417,12 @@ bool HostFileSystem::MatchesSomeFile(std::string_view dosPattern) const {
   std::size_t nameStart = DirectoryLength(dosPattern);
   std::string directory = HostPath(dosPattern.substr(0, nameStart));
   if (directory.empty()) return false;
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return false;
   std::string_view pattern = dosPattern.substr(nameStart);
-  while (dirent* entry = readdir(listing.get())) {
-    if (MatchesWildcard(pattern, entry->d_name) && IsRegularFile(directory + "/" + entry->d_name)) return true;
-  }
-  return false;
+  bool matched = false;
+  VisitDirectoryNames(directory, dosPattern, [&](std::string_view name) {
+    matched = matched || (MatchesWildcard(pattern, name) && IsRegularFile(directory + "/" + std::string(name)));
+  });
+  return matched;
 }
 
 std::string HostFileSystem::FindFile(std::string_view name, std::string_view directoryList) {
@@ -452,10 +452,13 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
   char* cwd = getcwd(nullptr, 0);
   std::string workingDirectory = cwd != nullptr ? cwd : "/";
   std::free(cwd);
-  return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
-    const char* value = std::getenv(name.c_str());
-    return std::string(value != nullptr ? value : "");
-  }, SystemFileCalls(), threads);
+  return std::make_unique<HostFileSystem>(
+      std::move(drives), std::move(workingDirectory),
+      [](const std::string& name) {
+        const char* value = std::getenv(name.c_str());
+        return std::string(value != nullptr ? value : "");
+      },
+      threads);
 }
 
 }  // namespace korvalt

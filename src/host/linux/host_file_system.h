@@ -13,7 +13,7 @@
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
-#include "host/linux/quiet_threads.h"
+#include "host/threads.h"
 
 namespace korvalt {
 
@@ -33,8 +33,8 @@ class HostFileSystem final : public FileSystem {
  public:
   // workingDirectory: an absolute host path, the program's current directory;
   // threads: where files being written get the thread that writes them behind.
-  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
-                 FileCalls calls = SystemFileCalls(), Threads& threads = ProcessThreads());
+  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment, Threads& threads,
+                 FileCalls calls = SystemFileCalls());
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
@@ -63,7 +63,7 @@ class HostFileSystem final : public FileSystem {
 };
 
 // The host file system of this process: KORVALT_DRIVES (or the default drives),
-// the working directory and the process environment.
-std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads = ProcessThreads());
+// the working directory and the process environment; threads as for HostFileSystem.
+std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads);
 
 }  // namespace korvalt

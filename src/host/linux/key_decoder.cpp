@@ -18,11 +18,11 @@ int ByteSource::GetByte(int waitMs) {
 
 namespace {
 
-constexpr int Esc = 0x1B;
+constexpr int kEsc = 0x1B;
 
 // The application keypad's "ESC O x" keys as the characters they stand for.
-constexpr std::string_view KeypadFinals = "MjklmnopqrstuvwxyX";
-constexpr std::string_view KeypadCharacters = "\r*+,-./0123456789=";
+constexpr std::string_view kKeypadFinals = "MjklmnopqrstuvwxyX";
+constexpr std::string_view kKeypadCharacters = "\r*+,-./0123456789=";
 
 void EmitScanCode(std::uint8_t scan, std::string& out) {
   if (scan == 0) return;
@@ -55,16 +55,16 @@ struct Sequence {
   int Final = 0;
 };
 
-constexpr std::size_t MaxParameterBytes = 32;
+constexpr std::size_t kMaxParameterBytes = 32;
 
 // Reads up to the final byte. False when the sequence broke off (a gap, the end
 // of the input, or a control byte, which is put back to be read as a key).
 bool ReadSequence(ByteSource& in, Sequence& sequence) {
   for (;;) {
-    int byte = in.GetByte(SequenceWaitMs);
+    int byte = in.GetByte(kSequenceWaitMs);
     if (byte < 0) return false;
     if (byte >= 0x30 && byte <= 0x3F) {
-      if (sequence.Parameters.size() < MaxParameterBytes) sequence.Parameters.push_back(static_cast<char>(byte));
+      if (sequence.Parameters.size() < kMaxParameterBytes) sequence.Parameters.push_back(static_cast<char>(byte));
     } else if (byte == '$' || (byte >= 0x40 && byte <= 0x7E)) {  // rxvt ends Shift keys with '$'
       sequence.Final = byte;
       return true;
@@ -117,7 +117,7 @@ void DecodeSgrMouse(KeyDecoder& decoder, const Sequence& sequence) {
 void DecodeX10Mouse(KeyDecoder& decoder, ByteSource& in) {
   int bytes[3];
   for (int& byte : bytes) {
-    byte = in.GetByte(SequenceWaitMs);
+    byte = in.GetByte(kSequenceWaitMs);
     if (byte < 32) return;
     byte -= 32;
   }
@@ -170,7 +170,7 @@ void DecodeCsi(KeyDecoder& decoder, ByteSource& in, Modifier forced, std::string
   Sequence sequence;
   if (!ReadSequence(in, sequence)) return;
   if (sequence.Parameters.empty() && sequence.Final == '[') {
-    return EmitLinuxConsoleKey(in.GetByte(SequenceWaitMs), forced, out);
+    return EmitLinuxConsoleKey(in.GetByte(kSequenceWaitMs), forced, out);
   }
   if (sequence.Parameters.empty() && sequence.Final == 'M') return DecodeX10Mouse(decoder, in);
   if (!sequence.Parameters.empty() && sequence.Parameters[0] == '<') return DecodeSgrMouse(decoder, sequence);
@@ -192,9 +192,9 @@ void DecodeSs3(ByteSource& in, Modifier forced, std::string& out) {
     if (forced == Modifier::None) EmitScanCode(AltKeyScanCode('o'), out);  // Alt-Shift-O
     return;
   }
-  std::size_t keypad = KeypadFinals.find(static_cast<char>(sequence.Final));
+  std::size_t keypad = kKeypadFinals.find(static_cast<char>(sequence.Final));
   if (keypad != std::string_view::npos) {
-    if (forced == Modifier::None) out.push_back(KeypadCharacters[keypad]);
+    if (forced == Modifier::None) out.push_back(kKeypadCharacters[keypad]);
     return;
   }
   // Some terminals put the modifier straight after "ESC O" ("ESC O 5 P").
@@ -218,7 +218,7 @@ std::optional<char32_t> DecodeUtf8(int lead, ByteSource& in) {
     return std::nullopt;
   }
   for (int i = 0; i < more; ++i) {
-    int byte = in.GetByte(SequenceWaitMs);
+    int byte = in.GetByte(kSequenceWaitMs);
     if (byte < 0 || (byte & 0xC0) != 0x80) {
       if (byte >= 0) in.PutBack(static_cast<std::uint8_t>(byte));
       return std::nullopt;
@@ -239,20 +239,20 @@ void DecodeTypedCharacter(int lead, ByteSource& in, std::string& out) {
 // Esc followed by a byte: Alt+key, or Esc Esc '[' ... for Alt with a cursor or
 // function key (rxvt), or a lone Esc.
 void DecodeEscape(KeyDecoder& decoder, ByteSource& in, std::string& out) {
-  int next = in.GetByte(LoneEscapeWaitMs);
+  int next = in.GetByte(kLoneEscapeWaitMs);
   if (next < 0) {
-    out.push_back(static_cast<char>(Esc));
+    out.push_back(static_cast<char>(kEsc));
   } else if (next == '[') {
     DecodeCsi(decoder, in, Modifier::None, out);
   } else if (next == 'O') {
     DecodeSs3(in, Modifier::None, out);
-  } else if (next == Esc) {
-    int third = in.GetByte(LoneEscapeWaitMs);
+  } else if (next == kEsc) {
+    int third = in.GetByte(kLoneEscapeWaitMs);
     if (third == '[') return DecodeCsi(decoder, in, Modifier::Alt, out);
     if (third == 'O') return DecodeSs3(in, Modifier::Alt, out);
     if (third >= 0) in.PutBack(static_cast<std::uint8_t>(third));
-    in.PutBack(Esc);  // the second Esc is a key of its own
-    out.push_back(static_cast<char>(Esc));
+    in.PutBack(kEsc);  // the second Esc is a key of its own
+    out.push_back(static_cast<char>(kEsc));
   } else if (next >= 0x80) {
     DecodeUtf8(next, in);  // Alt with a character the PC keyboard has no code for
   } else {
@@ -264,12 +264,12 @@ void DecodeEscape(KeyDecoder& decoder, ByteSource& in, std::string& out) {
 
 bool DecodeKey(KeyDecoder& decoder, ByteSource& in, std::string& out) {
   int byte = in.GetByte(-1);
-  if (byte == ByteSource::EndOfInput) return false;
-  if (byte == ByteSource::NoByte) return true;
+  if (byte == ByteSource::kEndOfInput) return false;
+  if (byte == ByteSource::kNoByte) return true;
   bool afterCarriageReturn = decoder.AfterCarriageReturn;
   decoder.AfterCarriageReturn = byte == '\r';
   switch (byte) {
-    case Esc:
+    case kEsc:
       DecodeEscape(decoder, in, out);
       break;
     case '\r':

@@ -14,11 +14,11 @@ namespace korvalt {
 // A byte at a time with a wait limit, and put-back for looking ahead.
 class ByteSource {
  public:
-  static constexpr int NoByte = -1;      // nothing arrived within the wait
-  static constexpr int EndOfInput = -2;  // the input has ended
+  static constexpr int kNoByte = -1;      // nothing arrived within the wait
+  static constexpr int kEndOfInput = -2;  // the input has ended
 
   virtual ~ByteSource() = default;
-  // The next byte 0..255, NoByte or EndOfInput; waitMs < 0 waits as long as it takes.
+  // The next byte 0..255, kNoByte or kEndOfInput; waitMs < 0 waits as long as it takes.
   int GetByte(int waitMs);
   // Makes byte the next one GetByte returns (last put back, first returned).
   void PutBack(std::uint8_t byte) { putBack_.push_back(byte); }
@@ -48,9 +48,9 @@ struct KeyDecoder {
 };
 
 // An Esc with nothing after it within this time is the Esc key itself.
-constexpr int LoneEscapeWaitMs = 25;
+constexpr int kLoneEscapeWaitMs = 25;
 // How long the rest of a sequence or a UTF-8 character may take to arrive.
-constexpr int SequenceWaitMs = 50;
+constexpr int kSequenceWaitMs = 50;
 
 // Reads the bytes of one key or report (waiting for the first) and appends the
 // key's PC form to out: nothing for a dropped key or a mouse report. Returns false

@@ -29,9 +29,4 @@ unsigned QuietThreads::UsableProcessors() {
   return online > 0 ? online : 1;
 }
 
-Threads& ProcessThreads() {
-  static QuietThreads threads;
-  return threads;
-}
-
 }  // namespace korvalt

@@ -14,7 +14,4 @@ class QuietThreads final : public Threads {
   unsigned UsableProcessors() override;
 };
 
-// The threads of this process, for host parts made without a Host at hand.
-Threads& ProcessThreads();
-
 }  // namespace korvalt

@@ -1,6 +1,5 @@
 #include "host/linux/temporary_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "host/linux/directory_listing.h"
 #include "host/linux/dos_paths.h"
 
 namespace korvalt {
@@ -86,20 +86,16 @@ std::string TemporaryNameFor(const std::string& target) {
   return HostDirectoryOf(target) + "/" + TemporaryStart(target) + token + "-" + std::to_string(made++);
 }
 
-void RemoveAbandonedTemporaries(const std::string& target) {
+void RemoveAbandonedTemporaries(const std::string& target, std::string_view location) {
   if (ProcessToken().empty()) return;
   std::string directory = HostDirectoryOf(target);
-  std::unique_ptr<DIR, int (*)(DIR*)> listing(opendir(directory.c_str()), closedir);
-  if (!listing) return;
   std::string start = TemporaryStart(target);
-  while (dirent* entry = readdir(listing.get())) {
-    std::string_view name(entry->d_name);
-    if (name.substr(0, start.size()) != start || !WriterIsGone(name.substr(start.size()))) continue;
+  VisitDirectoryNames(directory, location, [&](std::string_view name) {
+    if (name.substr(0, start.size()) != start || !WriterIsGone(name.substr(start.size()))) return;
+    std::string path = directory + "/" + std::string(name);
     struct stat info {};
-    if (fstatat(dirfd(listing.get()), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode)) {
-      unlinkat(dirfd(listing.get()), entry->d_name, 0);
-    }
-  }
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) unlink(path.c_str());
+  });
 }
 
 }  // namespace korvalt

@@ -13,7 +13,8 @@ namespace korvalt {
 std::string TemporaryNameFor(const std::string& target);
 
 // Removes the temporary files of target whose writer has ended; those of a live
-// process stay. Nothing is removed when this process cannot tell (no /proc).
-void RemoveAbandonedTemporaries(const std::string& target);
+// process stay. Nothing is removed when this process cannot tell (no /proc). A
+// failed read of the directory throws RuntimeError at location.
+void RemoveAbandonedTemporaries(const std::string& target, std::string_view location);
 
 }  // namespace korvalt

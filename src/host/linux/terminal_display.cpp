@@ -18,12 +18,12 @@ volatile std::sig_atomic_t resizeSeen = 0;
 void NoteResize(int) { resizeSeen = 1; }
 
 // The 16 PC text colours as a VGA shows them.
-constexpr std::uint32_t VgaPalette[16] = {
+constexpr std::uint32_t kVgaPalette[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
 
-constexpr std::uint8_t BlinkBit = 0x80;
+constexpr std::uint8_t kBlinkBit = 0x80;
 
 void AppendNumber(std::string& out, std::uint32_t n) { out += std::to_string(n); }
 
@@ -46,15 +46,15 @@ void AppendAttr(std::string& out, std::uint8_t attr, const TerminalOptions& opti
   out += "\x1b[0;";
   if (options.TrueColour) {
     out += "38;2;";
-    AppendRgb(out, VgaPalette[foreground]);
+    AppendRgb(out, kVgaPalette[foreground]);
     out += ";48;2;";
-    AppendRgb(out, VgaPalette[background]);
+    AppendRgb(out, kVgaPalette[background]);
   } else {
     AppendNumber(out, (foreground & 8 ? 90 : 30) + SgrColourIndex(foreground));
     out += ';';
     AppendNumber(out, 40 + SgrColourIndex(background));
   }
-  if (attr & BlinkBit) out += ";5";
+  if (attr & kBlinkBit) out += ";5";
   out += 'm';
 }
 
@@ -76,7 +76,7 @@ std::string_view DefaultCursorShapeBytes(CursorShapeControl control) {
 }
 
 int RowsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Rows, kScreenRows); }
-int ColumnsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Columns, ScreenColumns); }
+int ColumnsDrawn(const TerminalFrame& frame) { return std::min(frame.Size.Columns, kScreenColumns); }
 
 // A cell that shows nothing: a blank glyph on black.
 bool IsBlank(std::uint8_t character, std::uint8_t attr) {
@@ -109,7 +109,7 @@ void DrawChangedCells(TerminalFrame& frame, const std::uint8_t* cells, const Ter
                       std::string& out) {
   for (int row = 0; row < RowsDrawn(frame); ++row) {
     for (int column = 0; column < ColumnsDrawn(frame); ++column) {
-      std::size_t at = static_cast<std::size_t>((row * ScreenColumns + column) * 2);
+      std::size_t at = static_cast<std::size_t>((row * kScreenColumns + column) * 2);
       std::uint8_t character = cells[at];
       std::uint8_t attr = cells[at + 1];
       if (frame.Cells[at] == character && frame.Cells[at + 1] == attr) continue;
@@ -169,7 +169,7 @@ std::string RenderVisible(TerminalFrame& frame, const std::uint8_t* cells, const
 int LastRowShowingText(const TerminalFrame& frame) {
   for (int row = RowsDrawn(frame); row >= 1; --row) {
     for (int column = 0; column < ColumnsDrawn(frame); ++column) {
-      std::size_t at = static_cast<std::size_t>(((row - 1) * ScreenColumns + column) * 2);
+      std::size_t at = static_cast<std::size_t>(((row - 1) * kScreenColumns + column) * 2);
       if (!IsBlank(frame.Cells[at], frame.Cells[at + 1])) return row;
     }
   }
@@ -223,7 +223,7 @@ TerminalDisplay::TerminalDisplay(int fd, TerminalOptions options, Clock& clock, 
 
 void TerminalDisplay::Changed(const CellMemory& cells, const CursorState& cursor) {
   KeepLatest(cells, cursor);
-  if (lastFlushMs_ && clock_.Milliseconds() - *lastFlushMs_ < FlushIntervalMs) {
+  if (lastFlushMs_ && clock_.Milliseconds() - *lastFlushMs_ < kFlushIntervalMs) {
     holding_ = true;
     return;
   }

@@ -19,7 +19,7 @@
 namespace korvalt {
 
 struct TerminalSize {
-  int Columns = 80;
+  int Columns = kScreenColumns;
   int Rows = kScreenRows;
   bool operator==(const TerminalSize&) const = default;
 };
@@ -35,7 +35,7 @@ struct TerminalOptions {
 TerminalOptions TerminalOptionsFromEnvironment();
 
 // The visible cells of the cell memory: character and attribute of each.
-using VisibleCells = std::array<std::uint8_t, ScreenColumns * kScreenRows * 2>;
+using VisibleCells = std::array<std::uint8_t, kScreenColumns * kScreenRows * 2>;
 
 // What the terminal shows, as far as the display knows. A terminal of another
 // size than Size (at first: any) is cleared and drawn afresh at the next render.
@@ -62,11 +62,11 @@ std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const Cur
 std::string RestoreBytes(const TerminalFrame& frame, const TerminalOptions& options);
 
 // The Display on the terminal at fd. Changed() sends at most every
-// FlushIntervalMs and keeps a copy of what it held back; Flush() always sends, and
+// kFlushIntervalMs and keeps a copy of what it held back; Flush() always sends, and
 // so does Restore what was held back.
 class TerminalDisplay final : public Display {
  public:
-  static constexpr std::uint64_t FlushIntervalMs = 30;
+  static constexpr std::uint64_t kFlushIntervalMs = 30;
 
   TerminalDisplay(int fd, TerminalOptions options, Clock& clock, TerminalRestore& restore);
   ~TerminalDisplay() override { Restore(); }

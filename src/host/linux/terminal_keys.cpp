@@ -26,11 +26,11 @@ termios SingleKeyModes(termios modes) {
 
 // Bounds one look at the input, so that an endless stream of dropped bytes
 // (NULs from /dev/zero) cannot hold the reader.
-constexpr int MaxDecodesPerLook = 256;
+constexpr int kMaxDecodesPerLook = 256;
 
 // From input that is not a terminal, this many bytes in a row without a key end
 // the input as its end would: /dev/zero must not keep a processor busy for ever.
-constexpr std::uint64_t MaxKeylessBytes = 64 * 1024;
+constexpr std::uint64_t kMaxKeylessBytes = 64 * 1024;
 
 // A job in the background of a shell is stopped when it sets the terminal's
 // modes, and the terminal does not send it keys anyway: it leaves them alone.
@@ -57,24 +57,24 @@ int DescriptorByteSource::ReadByte(int waitMs) {
 
 int DescriptorByteSource::ReadBufferedByte(int waitMs) {
   if (at_ < filled_) return buffer_[at_++];
-  if (ended_) return EndOfInput;
-  if (!Await(waitMs)) return NoByte;
+  if (ended_) return kEndOfInput;
+  if (!Await(waitMs)) return kNoByte;
   ssize_t n = read(fd_, buffer_.data(), buffer_.size());
   if (n > 0) {
     filled_ = static_cast<std::size_t>(n);
     at_ = 0;
     return buffer_[at_++];
   }
-  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return NoByte;
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return kNoByte;
   ended_ = true;
-  endCode_ = n == 0 ? DosError::ReadFault : DosCodeForErrno(errno, HostOperation::Read);
-  return EndOfInput;
+  endCode_ = n == 0 ? DosError::kReadFault : DosCodeForErrno(errno, HostOperation::Read);
+  return kEndOfInput;
 }
 
 void DescriptorByteSource::EndHere() {
   at_ = filled_;
   ended_ = true;
-  endCode_ = DosError::ReadFault;
+  endCode_ = DosError::kReadFault;
 }
 
 TerminalKeys::TerminalKeys(int fd, TerminalRestore& restore) : fd_(fd), restore_(restore), input_(fd) {
@@ -96,11 +96,11 @@ TerminalKeys::~TerminalKeys() {
 }
 
 void TerminalKeys::TakeArrivedInput() {
-  for (int i = 0; i < MaxDecodesPerLook && pendingAt_ == pending_.size() && !ended_ && input_.Ready(); ++i) {
+  for (int i = 0; i < kMaxDecodesPerLook && pendingAt_ == pending_.size() && !ended_ && input_.Ready(); ++i) {
     if (!DecodeKey(decoder_, input_, pending_)) ended_ = true;
     if (pendingAt_ < pending_.size()) {
       lastKeyAt_ = input_.BytesTaken();
-    } else if (!OnTerminal() && input_.BytesTaken() - lastKeyAt_ >= MaxKeylessBytes) {
+    } else if (!OnTerminal() && input_.BytesTaken() - lastKeyAt_ >= kMaxKeylessBytes) {
       input_.EndHere();
       ended_ = true;
     }

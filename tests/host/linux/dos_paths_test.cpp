@@ -102,7 +102,7 @@ class HostPathMapping : public testing::Test {
   }
 
   std::string Host(const char* dosPath, const DosLocation& current) {
-    return HostPathFor(drives_, ResolveDosPath(dosPath, current), current).value_or("(none)");
+    return HostPathFor(drives_, ResolveDosPath(dosPath, current), current, dosPath).value_or("(none)");
   }
   std::string Under(const std::string& relative) { return tree_.Path("c/" + relative); }
 
@@ -135,7 +135,7 @@ TEST_F(HostPathMapping, UnknownDrivesAndNulBytesMapToNothing) {
   const DosLocation root = At('C', {});
   EXPECT_EQ("(none)", Host("Q:\\x", root));
   std::string withNul("C:\\BBS\\A\0B", 10);
-  EXPECT_EQ("(none)", HostPathFor(drives_, ResolveDosPath(withNul, root), root).value_or("(none)"));
+  EXPECT_EQ("(none)", HostPathFor(drives_, ResolveDosPath(withNul, root), root, withNul).value_or("(none)"));
 }
 
 }  // namespace

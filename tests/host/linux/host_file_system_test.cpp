@@ -34,7 +34,7 @@ class HostFiles : public testing::Test {
   HostFileSystem& Files() {
     if (!files_) {
       files_ = std::make_unique<HostFileSystem>(
-          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_, *threads_);
+          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_, calls_);
     }
     return *files_;
   }
@@ -87,7 +87,9 @@ TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
 
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
-    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
+    TestThreads threads;
+    HostFileSystem files(
+        drives, tree.Root(), [](const std::string&) { return std::string(); }, threads);
     auto read = [&files](std::string_view dosName) {
       TextReader reader(files.OpenForReading(dosName));
       std::string_view line;
@@ -120,7 +122,8 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
-    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
+    HostFileSystem unnamed(
+        drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_);
     auto second = unnamed.Create("OTHER.BBS", false);
     second->Write("x", 1);
     EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
@@ -354,10 +357,10 @@ TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
         EXPECT_EQ("old plain", tree.ReadFile("BULL1.BBS")) << what;
         EXPECT_EQ("old colour", tree.ReadFile("BULL1.SCR")) << what;
       };
-      HostFileSystem refusing(drives, tree.Root(), noEnvironment, RefusingToPlaceTheColourFile(base));
+      HostFileSystem refusing(drives, tree.Root(), noEnvironment, *threads_, RefusingToPlaceTheColourFile(base));
       EXPECT_EQ("5 at BULL1.SCR", WritePair(refusing, "new plain", "new colour"));
       expectEarlierPair("the second not put in place");
-      HostFileSystem files(drives, tree.Root(), noEnvironment, base);
+      HostFileSystem files(drives, tree.Root(), noEnvironment, *threads_, base);
       {
         FileSizeLimit limit(1024);
         EXPECT_EQ("101 at BULL1.SCR", WritePair(files, "new plain", std::string(4096, 'c')));
@@ -420,7 +423,8 @@ TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
   close(ready[1]);
   ASSERT_EQ(2u, tree_.Names("c/bbs").size()) << "the killed writer's file is left";
 
-  HostFileSystem other(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
+  HostFileSystem other(
+      drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_, calls_);
   auto live = other.Create("BULL1.BBS", false);  // a writer still at work
   std::vector<std::string> kept;
   for (const std::string& name : tree_.Names("c/bbs")) {
@@ -456,7 +460,7 @@ TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
     WriteText("full.bbs", "no room");
     ADD_FAILURE() << "no error";
   } catch (const RuntimeError& error) {
-    EXPECT_EQ(DosError::WriteFault, error.Code());
+    EXPECT_EQ(DosError::kWriteFault, error.Code());
     EXPECT_EQ("full.bbs", error.Location());
     EXPECT_EQ(tree_.Path("c/bbs/FULL.BBS: No space left on device"), error.Explanation());
   }
@@ -500,7 +504,8 @@ TEST(ProcessFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
   // The drive is named through a link; the working directory comes back resolved.
   const std::string drives = "C=" + tree.Path("link") + ";d=" + tree.Path("dos");
   ProcessSetting setting("KORVALT_DRIVES", drives, tree.Path("dos/c/Bbs"));
-  auto files = ProcessFileSystem();
+  TestThreads threads;
+  auto files = ProcessFileSystem(threads);
   const std::string real = std::filesystem::canonical(tree.Root()).string();
   EXPECT_EQ("C:\\BBS\\KORVALT.CFG", files->FullPath("korvalt.cfg"));
   EXPECT_EQ(real + "/dos/c/Bbs/KORVALT.CFG", files->HostPath(files->FullPath("korvalt.cfg")));

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "host/linux/host_file_system.h"
+#include "host/linux/quiet_threads.h"
 #include "support/file_calls.h"
 #include "support/temp_tree.h"
 
@@ -36,7 +37,9 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
     InstallInterruptHandlers();
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
-    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); }, WithoutUnnamedFiles());
+    QuietThreads threads;
+    HostFileSystem files(
+        drives, tree.Root(), [](const std::string&) { return std::string(); }, threads, WithoutUnnamedFiles());
     auto file = files.Create("BULL1.BBS", false);
     file->Write("half", 4);
     SetTerminalRestore(terminal[1], nullptr, "\x1B[0m restored");

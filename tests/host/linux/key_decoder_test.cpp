@@ -12,7 +12,7 @@ namespace korvalt {
 namespace {
 
 // Plays chunks of bytes; between two chunks the terminal is silent for longer
-// than any wait, so a chunk boundary reads as NoByte once.
+// than any wait, so a chunk boundary reads as kNoByte once.
 class ChunkSource final : public ByteSource {
  public:
   explicit ChunkSource(std::vector<std::string> chunks) : chunks_(std::move(chunks)) {}
@@ -22,9 +22,9 @@ class ChunkSource final : public ByteSource {
     while (chunk_ < chunks_.size() && at_ == chunks_[chunk_].size()) {
       ++chunk_;
       at_ = 0;
-      if (chunk_ < chunks_.size()) return NoByte;
+      if (chunk_ < chunks_.size()) return kNoByte;
     }
-    if (chunk_ == chunks_.size()) return EndOfInput;
+    if (chunk_ == chunks_.size()) return kEndOfInput;
     return static_cast<unsigned char>(chunks_[chunk_][at_++]);
   }
 

@@ -49,7 +49,7 @@ TEST(TerminalDisplayDevice, ChangedIsThrottledFlushIsNot) {
     display.Changed(cells, cursor);
     EXPECT_EQ("", pty.Written()) << "within the interval nothing is sent";
 
-    clock.Advance(TerminalDisplay::FlushIntervalMs);
+    clock.Advance(TerminalDisplay::kFlushIntervalMs);
     PutText(cells, 3, 2, "Day   :  3", 0x0F);
     display.Changed(cells, cursor);
     std::string third = pty.Written();

@@ -21,7 +21,7 @@ using testing::ShownCell;
 using testing::VtermScreen;
 
 // The 16 PC colours as a VGA shows them, by PC colour number.
-constexpr std::uint32_t Vga[16] = {
+constexpr std::uint32_t kVga[16] = {
     0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
     0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
 };
@@ -44,8 +44,8 @@ void ExpectShows(const VtermScreen& vt, const CellMemory& cells, int columns, in
       char32_t glyph = Cp437ToUnicode(character);
       ASSERT_EQ(static_cast<std::uint32_t>(glyph), static_cast<std::uint32_t>(shown.Char))
           << "row " << row << " column " << column << " code " << int(character);
-      ASSERT_EQ(Vga[attr & 15], shown.Foreground) << "row " << row << " column " << column;
-      ASSERT_EQ(Vga[(attr >> 4) & 7], shown.Background) << "row " << row << " column " << column;
+      ASSERT_EQ(kVga[attr & 15], shown.Foreground) << "row " << row << " column " << column;
+      ASSERT_EQ(kVga[(attr >> 4) & 7], shown.Background) << "row " << row << " column " << column;
       ASSERT_EQ((attr & 0x80) != 0, shown.Blink) << "row " << row << " column " << column;
     }
   }
