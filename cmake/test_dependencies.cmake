@@ -10,10 +10,14 @@ if(CMAKE_CROSSCOMPILING)
   add_subdirectory(/usr/src/googletest/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
   set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")  # GoogleTest's own warnings only
   file(GLOB_RECURSE KORVALT_TESTS_LEFT_OUT ${CMAKE_SOURCE_DIR}/tests/e2e/*.cpp)
-  list(APPEND KORVALT_TESTS_LEFT_OUT
-    ${CMAKE_SOURCE_DIR}/tests/host/display_contract_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/host/linux/terminal_devices_test.cpp
-    ${CMAKE_SOURCE_DIR}/tests/host/linux/terminal_display_test.cpp)
+  # Every test that reads the terminal back through libvterm.
+  file(GLOB_RECURSE test_sources ${CMAKE_SOURCE_DIR}/tests/*.cpp)
+  foreach(source ${test_sources})
+    file(STRINGS ${source} vterm_use REGEX "#include \"support/vterm_screen.h\"")
+    if(vterm_use)
+      list(APPEND KORVALT_TESTS_LEFT_OUT ${source})
+    endif()
+  endforeach()
   # "run-on-target PROGRAM ARGS...": the target's program under the emulator, for
   # scripts/cross-test.
   string(JOIN " " emulator ${CMAKE_CROSSCOMPILING_EMULATOR})
