@@ -35,7 +35,7 @@ class InputFile {
 class OutputFile {
  public:
   // The size of the blocks that WriteBlock takes.
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 
   virtual ~OutputFile() = default;
   virtual void Write(const char* data, std::size_t size) = 0;

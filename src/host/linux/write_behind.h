@@ -1,6 +1,6 @@
 // A file written on a thread beside the program: while the program fills the next
 // block of a bulletin, the thread does the kernel's copy of the ones before, which
-// costs as much again. Memory stays four fixed blocks however large the file grows:
+// costs as much again. Memory stays three fixed blocks however large the file grows:
 // they go round between the program and the thread through two hand-offs.
 #pragma once
 
@@ -30,7 +30,7 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 16;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 
   // Copies the bytes into the blocks, waiting for a free one when all are queued.
   // 0, or the errno of the first failed write (as WriteAll).
@@ -42,7 +42,7 @@ class WriteBehind {
   int Drain();
 
  private:
-  static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kBlocks = 3;
   static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
   struct Block {
     std::unique_ptr<char[]> Bytes;
