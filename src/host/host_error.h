@@ -27,7 +27,7 @@ constexpr int kInvalidNumber = 106;
 
 // What the failing operation was doing: the same errno means a read or write fault
 // depending on the direction.
-enum class HostOperation { Open, Create, Read, Write, Close };
+enum class HostOperation { Open, Create, Read, Write };
 
 class RuntimeError : public std::runtime_error {
  public:
