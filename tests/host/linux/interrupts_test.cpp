@@ -76,19 +76,27 @@ ChildEnd RunChild(const TempTree& tree, int signal, Sender sender) {
   return end;
 }
 
+void ExpectInterruptCleansUpAndExits(int signal) {
+  TempTree tree;
+  tree.WriteFile("BULL1.BBS", "old");
+  ChildEnd end = RunChild(tree, signal, Sender::Parent);
+  ASSERT_TRUE(WIFEXITED(end.Status)) << "signal " << signal;
+  EXPECT_EQ(128 + signal, WEXITSTATUS(end.Status));
+  EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
+  EXPECT_EQ("old", tree.ReadFile("BULL1.BBS"));
+  EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+}
+
 // Every signal that would end the process, not only the usual three.
 TEST(Interrupts, AnInterruptRemovesPendingFilesRestoresTheTerminalAndExits) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
-    TempTree tree;
-    tree.WriteFile("BULL1.BBS", "old");
-    ChildEnd end = RunChild(tree, signal, Sender::Parent);
-    ASSERT_TRUE(WIFEXITED(end.Status)) << "signal " << signal;
-    EXPECT_EQ(128 + signal, WEXITSTATUS(end.Status));
-    EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
-    EXPECT_EQ("old", tree.ReadFile("BULL1.BBS"));
-    EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN}) {
+    ExpectInterruptCleansUpAndExits(signal);
   }
 }
+
+// On its own, as qemu-user keeps the highest real-time signal for itself
+// (scripts/cross-test leaves this one out).
+TEST(Interrupts, TheHighestRealTimeSignalIsAnInterruptToo) { ExpectInterruptCleansUpAndExits(SIGRTMAX); }
 
 // Also on a host thread, whose other signals are blocked. SIGILL, as the
 // sanitizers leave it to the program.
