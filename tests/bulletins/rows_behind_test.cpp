@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "support/error_of.h"
 #include "support/faulty_files.h"
 #include "support/memory_files.h"
 #include "support/test_threads.h"
@@ -76,14 +77,10 @@ TEST(RowsBehind, AWriteErrorIsRaisedByPushOrDrain) {
     TextWriter colour(files.Create("FULL.SCR", false));
     BulletinWriter writer{&plain, &colour, &rig.Ansi, &rig.Colours, {}, {}};
     RowsBehind rows(writer, threads);
-    try {
-      for (int i = 0; i < 100000; ++i) rows.Push(Call(i));
-      rows.Drain();
-      ADD_FAILURE() << "the write error was lost";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(DosError::kWriteFault, error.Code());
-      EXPECT_EQ("FULL.BBS", error.Location());
-    }
+    EXPECT_EQ("101 at FULL.BBS", ErrorOf([&] {
+                for (int i = 0; i < 100000; ++i) rows.Push(Call(i));
+                rows.Drain();
+              })) << "the write error was not lost";
   }
 }
 
