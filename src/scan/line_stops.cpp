@@ -2,10 +2,6 @@
 
 #include "scan/byte_vectors.h"
 
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 namespace korvalt {
 
 namespace {
@@ -60,23 +56,6 @@ void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) {
 
 #endif
 
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-// LineStopBits for 32 bytes with AVX2.
-[[gnu::target("avx2")]] inline std::uint32_t NativeLineStopBits32(const char* at) {
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i stops = _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n')),
-                                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\r'))),
-                                  _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(kEndOfText)));
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(stops));
-}
-
-[[gnu::target("avx2")]] void MarkNative(const char* bytes, std::size_t words, std::uint64_t* bits) {
-  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    bits[word] = NativeLineStopBits32(bytes) | std::uint64_t{NativeLineStopBits32(bytes + 32)} << 32;
-  }
-}
-#endif
-
 }  // namespace
 
 void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, VectorPass pass) {
@@ -88,10 +67,6 @@ void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, Ve
     case VectorPass::Wide:
       return MarkWide(bytes, words, bits);
 #endif
-#endif
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-    case VectorPass::Native:
-      return MarkNative(bytes, words, bits);
 #endif
     default:
       return MarkPlain(bytes, words, bits);

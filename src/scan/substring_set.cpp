@@ -1,15 +1,12 @@
 #include "scan/substring_set.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 
 #include "scan/byte_vectors.h"
-
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace korvalt {
 
@@ -39,15 +36,27 @@ std::size_t RarestFragment(std::string_view text) {
 // A text of one byte repeated.
 bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == std::string_view::npos; }
 
-// Whether the bytes at line are those of text where mask has a bit; 32 bytes of
-// each are read.
-bool SameBytes(const char* line, const char* text, std::uint32_t mask) {
 #if KORVALT_BYTE_VECTORS
-  const vectors::Bytes<16> same[2] = {vectors::Equal(vectors::Load<16>(line), vectors::Load<16>(text)),
-                                      vectors::Equal(vectors::Load<16>(line + 16), vectors::Load<16>(text + 16))};
-  return (vectors::Bits(same) & mask) == mask;
+// 0xFF in the first 32 bytes, 0 in the next: the 16 bytes from 32 - n are 0xFF in
+// their first n.
+constexpr std::array<std::uint8_t, 64> kPrefixBytes = [] {
+  std::array<std::uint8_t, 64> bytes{};
+  for (std::size_t i = 0; i < 32; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+#endif
+
+// Whether the first length bytes at line are those of text; 32 bytes of each are
+// read.
+bool SameBytes(const char* line, const char* text, std::size_t length) {
+#if KORVALT_BYTE_VECTORS
+  const char* prefix = reinterpret_cast<const char*>(kPrefixBytes.data()) + 32 - length;
+  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(prefix)) |
+                              ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) &
+                               vectors::Load<16>(prefix + 16));
+  return vectors::IsZero(differ);
 #else
-  return std::memcmp(line, text, static_cast<std::size_t>(std::bit_width(mask))) == 0;
+  return std::memcmp(line, text, length) == 0;
 #endif
 }
 
@@ -63,7 +72,6 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass p
     }
     text.copy(texts_[k].data(), text.size());
     lengths_[k] = static_cast<std::uint8_t>(text.size());
-    lengthMasks_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
     fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
   }
   // Runs first, each byte in a bucket of its own; then the other fragments.
@@ -175,11 +183,6 @@ void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint
       break;
 #endif
 #endif
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-    case VectorPass::Native:
-      MarkNative(bytes, words, bits);
-      break;
-#endif
     default:
       MarkWithBytes(bytes, words, bits);
   }
@@ -195,7 +198,7 @@ void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
     if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
-      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengthMasks_[k])} << k;
+      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengths_[k])} << k;
     }
   }
   return found;
@@ -243,20 +246,11 @@ struct NibbleTables {
   std::size_t Runs = 0;
 };
 
-// For each of the N bytes at: the buckets whose fragment may have it there.
-template <std::size_t N>
-[[gnu::always_inline]] inline vectors::Bytes<N> ByteBuckets(const char* at, const vectors::Bytes<N>& low,
-                                                            const vectors::Bytes<N>& high) {
-  vectors::Bytes<N> bytes = vectors::Load<N>(at);
-  return vectors::Lookup(low, bytes & 15) & vectors::Lookup(high, bytes >> 4);
-}
-
 // 0xFF for each of the N positions from at where no fragment can start.
 template <std::size_t N>
 [[gnu::always_inline]] inline vectors::Bytes<N> Misses(const char* at, const NibbleTables<N>& tables) {
-  vectors::Bytes<N> buckets = ByteBuckets<N>(at, tables.Low[0], tables.High[0]) &
-                              ByteBuckets<N>(at + 1, tables.Low[1], tables.High[1]) &
-                              ByteBuckets<N>(at + 2, tables.Low[2], tables.High[2]);
+  // The buckets whose fragment may start at each position.
+  vectors::Bytes<N> buckets = vectors::NibbleLookups<N>(at, tables.Low, tables.High);
   if (tables.Runs > 0) {  // inside a run, not at its start
     vectors::Bytes<N> before = vectors::Load<N>(at - 1);
     for (std::size_t run = 0; run < tables.Runs; ++run) {
@@ -304,67 +298,6 @@ void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint6
   MarkWithByteVectors<16>(bytes, words, bits);
 }
 #endif
-
-#endif
-
-#if KORVALT_NATIVE_VECTORS && defined(__x86_64__)
-
-namespace {
-
-// A 16-byte table in both halves of a vector, as the byte shuffle takes it.
-[[gnu::target("avx2")]] inline __m256i Broadcast(const std::uint8_t* table) {
-  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(table)));
-}
-
-// The nibble tables of the three fragment bytes, kept in registers, and the byte
-// and the bucket of each run.
-struct NibbleVectors {
-  __m256i Low0, Low1, Low2, High0, High1, High2;
-  __m256i RunByte[8], RunBucket[8];
-  std::size_t Runs = 0;
-};
-
-// For each of the 32 bytes at: the buckets whose fragment may have it there.
-[[gnu::target("avx2")]] inline __m256i ByteBuckets(const char* at, __m256i low, __m256i high) {
-  const __m256i nibble = _mm256_set1_epi8(0x0f);
-  __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-  __m256i lows = _mm256_shuffle_epi8(low, _mm256_and_si256(bytes, nibble));
-  __m256i highs = _mm256_shuffle_epi8(high, _mm256_and_si256(_mm256_srli_epi16(bytes, 4), nibble));
-  return _mm256_and_si256(lows, highs);
-}
-
-// The positions among the 32 from at where some fragment may start, as bits.
-[[gnu::target("avx2")]] inline std::uint32_t PassHits(const char* at, const NibbleVectors& tables) {
-  __m256i buckets = _mm256_and_si256(
-      _mm256_and_si256(ByteBuckets(at, tables.Low0, tables.High0), ByteBuckets(at + 1, tables.Low1, tables.High1)),
-      ByteBuckets(at + 2, tables.Low2, tables.High2));
-  if (tables.Runs > 0) {  // inside a run, not at its start
-    __m256i before = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at - 1));
-    for (std::size_t run = 0; run < tables.Runs; ++run) {
-      __m256i inside = _mm256_and_si256(_mm256_cmpeq_epi8(before, tables.RunByte[run]), tables.RunBucket[run]);
-      buckets = _mm256_andnot_si256(inside, buckets);
-    }
-  }
-  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(buckets, _mm256_setzero_si256())));
-}
-
-}  // namespace
-
-[[gnu::target("avx2")]] void SubstringSet::MarkNative(const char* bytes, std::size_t words,
-                                                           std::uint64_t* bits) const {
-  NibbleVectors tables{Broadcast(lowBuckets_[0].data()),  Broadcast(lowBuckets_[1].data()),
-                       Broadcast(lowBuckets_[2].data()),  Broadcast(highBuckets_[0].data()),
-                       Broadcast(highBuckets_[1].data()), Broadcast(highBuckets_[2].data()),
-                       {}, {}, 0};  // runs below
-  for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
-    if ((runBuckets_ >> bucket & 1u) == 0) continue;
-    tables.RunByte[tables.Runs] = _mm256_set1_epi8(runBytes_[bucket]);
-    tables.RunBucket[tables.Runs++] = _mm256_set1_epi8(static_cast<char>(1u << bucket));
-  }
-  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    bits[word] = PassHits(bytes, tables) | std::uint64_t{PassHits(bytes + 32, tables)} << 32;
-  }
-}
 
 #endif
 

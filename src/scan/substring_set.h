@@ -57,8 +57,7 @@ class SubstringSet {
   template <std::size_t N>
   void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
   void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;    // x86-64 only
-  void MarkNative(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
+  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
   // The texts found at position at of line, where their fragment would start.
   std::uint32_t Confirm(std::string_view line, std::size_t at) const;
   // The bucket for text k, given those of the texts placed so far.
@@ -70,7 +69,6 @@ class SubstringSet {
   void AddFragment(std::size_t text, std::size_t bucket);
 
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
-  std::array<std::uint32_t, kMostTexts> lengthMasks_{};  // bit i for each byte i of the text
   std::array<std::uint8_t, kMostTexts> lengths_{};
   std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
   std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i

@@ -13,12 +13,7 @@ std::vector<VectorPass> FindAvailablePasses() {
 #if defined(__x86_64__) && KORVALT_BYTE_VECTORS
   __builtin_cpu_init();  // the processor's features may be asked before the constructors ran
   if (__builtin_cpu_supports("ssse3")) passes.push_back(VectorPass::Portable);
-  if (__builtin_cpu_supports("avx2")) {
-    passes.push_back(VectorPass::Wide);
-#if KORVALT_NATIVE_VECTORS
-    passes.push_back(VectorPass::Native);
-#endif
-  }
+  if (__builtin_cpu_supports("avx2")) passes.push_back(VectorPass::Wide);
 #elif KORVALT_BYTE_VECTORS
   passes.push_back(VectorPass::Portable);
 #endif

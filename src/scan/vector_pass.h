@@ -11,7 +11,6 @@ enum class VectorPass {
   Plain,     // one byte at a time
   Portable,  // the compiler's vector extensions, 16 bytes at a time (SSSE3 on x86-64, NEON)
   Wide,      // the same source, 32 bytes at a time with AVX2 (x86-64)
-  Native,    // hand-written AVX2 intrinsics, where they pay (built with KORVALT_NATIVE_VECTORS)
 };
 
 // The passes this build can take on this processor, Plain first, the fastest last.

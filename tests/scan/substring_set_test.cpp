@@ -24,7 +24,7 @@ const std::vector<std::string_view> kTexts = {
     "DOOR #",         "downloaded",         "UPLOADED",         "line message left",
     "Signed off NORMALLY", "DROPPING CARRIER", "EXCEEDED their Time", "for NO ACTIVITY.",
     "--------------------", "abc", "abd", "xbc", "ab\x01", "\xff\xfe\xfd", "---",
-    "zzzzz", "a---b",
+    "zzzzz", "a---b", "Caller went over the daily limit",  // the longest a set holds
 };
 
 TEST(SubstringSet, FindsEveryTextWhereverItStands) {
@@ -55,6 +55,9 @@ TEST(SubstringSet, FindsEveryTextWhereverItStands) {
       {std::string(64, 'x') + "DOOR #", 1u << 8},
       {std::string(63, 'x') + "DOOR #" + std::string(30, 'y'), 1u << 8},
       {"EXCEEDED their Tim", 0},
+      {"12:00 Caller went over the daily limit", 1u << 25},
+      {"12:00 Caller went over the daily limiT", 0},
+      {"12:00 caller went over the daily limit", 0},
   };
   for (VectorPass pass : AvailableVectorPasses()) {
     SubstringSet set(kTexts, pass);
@@ -128,7 +131,7 @@ TEST(SubstringSet, RefusesWhatItCannotHold) {
   EXPECT_THROW(SubstringSet{nulRun}, std::invalid_argument);
   std::vector<std::string_view> manyRuns = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"};
   EXPECT_THROW(SubstringSet{manyRuns}, std::invalid_argument);
-  for (VectorPass pass : {VectorPass::Plain, VectorPass::Portable, VectorPass::Wide, VectorPass::Native}) {
+  for (VectorPass pass : {VectorPass::Plain, VectorPass::Portable, VectorPass::Wide}) {
     if (!IsAvailable(pass)) {
       EXPECT_THROW(SubstringSet(kTexts, pass), std::invalid_argument);
     }
