@@ -24,9 +24,7 @@ korvalt_gzip(${KORVALT_PACKAGING_DIR}/changelog.Debian ${KORVALT_PACKAGING_DIR}/
 add_custom_target(korvalt_compressed_docs ALL
   DEPENDS ${KORVALT_PACKAGING_DIR}/korvalt.1.gz ${KORVALT_PACKAGING_DIR}/changelog.Debian.gz)
 
-if(TARGET korvalt AND EXISTS ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
-  install(TARGETS korvalt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-endif()
+install(TARGETS korvalt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${KORVALT_PACKAGING_DIR}/korvalt.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md ${KORVALT_PACKAGING_DIR}/copyright ${KORVALT_PACKAGING_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

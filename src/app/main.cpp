@@ -1,6 +1,8 @@
 // Korvalt: nightly activity bulletins for a BBS of one to three nodes, and the
 // "/SETUP" dialogue that configures them. The first command-line word picks the run.
+#include <cerrno>
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +32,10 @@ int main(int argc, char* argv[]) {
     // The host is gone by now, so the terminal is back before the report appears.
     WriteAll(stderr, korvalt::RuntimeErrorReport(error));
     return error.Code();
+  } catch (const std::bad_alloc&) {
+    // No file is to blame: the host error's own code, and its words.
+    WriteAll(stderr, "korvalt: out of memory\n");
+    return ENOMEM;
   }
   if (!end.Notice.empty()) WriteAll(stderr, "korvalt: " + end.Notice + "\n");
   return end.ExitStatus;

@@ -3,7 +3,7 @@
 // RuntimeError; the program entry catches it, prints the report to standard error
 // and exits with the code. Nothing else reports errors.
 //
-// The report's first line is the DOS program's own, which scripts may match; a
+// The report's first line keeps one fixed form, which scripts may match; a
 // second line, when there is something to explain, says it in Linux terms: the
 // host file and the system's reason, or what KORVALT.CFG lacks.
 #pragma once
@@ -27,7 +27,7 @@ constexpr int kInvalidNumber = 106;
 
 // What the failing operation was doing: the same errno means a read or write fault
 // depending on the direction.
-enum class HostOperation { Open, Create, Read, Write, Close };
+enum class HostOperation { Open, Create, Read, Write };
 
 class RuntimeError : public std::runtime_error {
  public:

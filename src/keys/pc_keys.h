@@ -4,7 +4,6 @@
 // the scripted keys of the tests and the tests themselves all read it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>

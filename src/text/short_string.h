@@ -57,7 +57,6 @@ class ShortString {
 
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }
-  static constexpr std::size_t MaxLength() { return Max; }
   char operator[](std::size_t index) const { return chars_[index]; }
 
   friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }

@@ -1,6 +1,5 @@
 #include "text/strings.h"
 
-#include <algorithm>
 #include <cstring>
 
 namespace korvalt {

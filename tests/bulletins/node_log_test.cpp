@@ -8,6 +8,7 @@
 
 #include "host/host_error.h"
 #include "scan_summary.h"
+#include "support/error_of.h"
 #include "support/faulty_files.h"
 #include "support/memory_files.h"
 #include "support/piece_input.h"
@@ -62,7 +63,7 @@ struct NodeRun {
   DatesSeen Dates;
   std::set<std::thread::id> Writers;
   unsigned ThreadsStarted = 0;
-  std::string Error;  // code and location of a run-time error
+  std::string Error;  // "<code> at <location>" of a run-time error, or "no error"
 };
 
 // One node's bulletin: the rows, then the totals. With readFault, reading fails at
@@ -83,14 +84,12 @@ void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const s
   TestThreads threads(refuseFrom);
   auto file = std::make_unique<PieceInput>(
       log, PieceOptions{.LargestPiece = 5000, .InParts = true, .ReadFaultAt = readFault});
-  try {
+  run.Error = ErrorOf([&] {
     ScanNodeLog(scanner, std::move(file), writer, run.Dates, threads);
     WriteTotals(writer, 1, scanner.Totals);  // the writer is free again
     plain.Close();
     colour.Close();
-  } catch (const RuntimeError& error) {
-    run.Error = std::to_string(error.Code()) + " at " + error.Location();
-  }
+  });
   run.Totals = Summary(scanner.Totals);
   run.ThreadsStarted = threads.Started;
 }

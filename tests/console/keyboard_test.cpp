@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "support/error_of.h"
 #include "support/fixed_clock.h"
 #include "support/scripted_keys.h"
 #include "support/scripted_mouse.h"
@@ -119,13 +120,7 @@ TEST_F(KeyboardTest, HooksRunOnEveryPollAndBeforeReturning) {
 
 TEST_F(KeyboardTest, EndedInputIsReadError100AtCon) {
   KeyReader& reader = Reader("\0", false);  // ends inside an extended key
-  try {
-    GetKey(reader);
-    FAIL() << "no error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(100, error.Code());
-    EXPECT_EQ("CON", error.Location());
-  }
+  EXPECT_EQ("100 at CON", ErrorOf([&] { GetKey(reader); }));
 }
 
 TEST_F(KeyboardTest, NoDriverIsNeverCalledAndAnAbsentOneOnlyReset) {

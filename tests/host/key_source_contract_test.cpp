@@ -9,6 +9,7 @@
 
 #include "host/host_error.h"
 #include "host/linux/terminal_keys.h"
+#include "support/error_of.h"
 #include "support/pipe_input.h"
 #include "support/scripted_keys.h"
 
@@ -53,13 +54,7 @@ TEST_P(KeySourceContract, KeysInOrderThenTheEndOfTheInput) {
   EXPECT_TRUE(keys.KeyWaiting());
   keys.WaitForInput(10);
   for (int attempt = 0; attempt < 2; ++attempt) {
-    try {
-      keys.ReadKey();
-      ADD_FAILURE() << "a key past the end";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(100, error.Code());
-      EXPECT_EQ("CON", error.Location());
-    }
+    EXPECT_EQ("100 at CON", ErrorOf([&] { keys.ReadKey(); })) << "a key past the end";
   }
 }
 

@@ -104,13 +104,20 @@ sigset_t InterruptSignals() {
   return set;
 }
 
+sigset_t FatalSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&set, signal);
+  return set;
+}
+
 void InstallInterruptHandlers() {
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.
   sigset_t interrupts = InterruptSignals();
+  sigset_t fatal = FatalSignals();
   for (int signal = 1; signal < NSIG; ++signal) {
     if (sigismember(&interrupts, signal) == 1 && !IsIgnored(signal)) Install(signal, OnInterrupt, 0, nullptr);
-  }
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    if (sigismember(&fatal, signal) != 1) continue;
     struct sigaction previous {};
     Install(signal, OnFatalSignal, SA_NODEFER, &previous);
     if (previous.sa_handler != OnFatalSignal) previousFatalActions[signal] = previous;  // installed twice

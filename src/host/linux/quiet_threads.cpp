@@ -5,13 +5,21 @@
 
 #include <system_error>
 
+#include "host/linux/interrupts.h"
+
 namespace korvalt {
 
 std::jthread QuietThreads::Start(std::function<void(std::stop_token)> body) {
-  sigset_t all;
+  // A fatal signal blocked while a fault raises it would end the process at once,
+  // without its handler: the terminal left raw, a half-written file in place.
+  sigset_t quiet;
   sigset_t previous;
-  sigfillset(&all);
-  pthread_sigmask(SIG_SETMASK, &all, &previous);  // the new thread inherits the mask
+  sigset_t fatal = FatalSignals();
+  sigfillset(&quiet);
+  for (int signal = 1; signal < NSIG; ++signal) {
+    if (sigismember(&fatal, signal) == 1) sigdelset(&quiet, signal);
+  }
+  pthread_sigmask(SIG_SETMASK, &quiet, &previous);  // the new thread inherits the mask
   std::jthread thread;
   try {
     thread = std::jthread(std::move(body));

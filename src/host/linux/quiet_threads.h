@@ -1,6 +1,6 @@
-// The host's threads: every signal is blocked in them, so that the program's signal
-// handlers (terminal restore, removal of half-written files) always run on the
-// main thread.
+// The host's threads: every signal but the fatal ones is blocked in them, so that
+// the program's interrupt handlers (terminal restore, removal of half-written
+// files) run on the main thread, and a fault on one of them still cleans up.
 #pragma once
 
 #include "host/threads.h"

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -24,7 +23,11 @@ constexpr std::string_view kMark = ".korvalt-";
 
 // What a temporary name starts with: "." and the target's name, cut, and the mark.
 std::string TemporaryStart(const std::string& target) {
-  return "." + target.substr(target.rfind('/') + 1).substr(0, kMaxTemporaryBase) + std::string(kMark);
+  // Appended to a "." of its own: GCC 12 at -O3 warns falsely (-Wrestrict) of "." + a string.
+  std::string start(1, '.');
+  start += std::string_view(target).substr(target.rfind('/') + 1).substr(0, kMaxTemporaryBase);
+  start += kMark;
+  return start;
 }
 
 // The start time of a process (field 22 of /proc/<pid>/stat): nothing when no

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "host/host_error.h"
+#include "support/error_of.h"
 
 namespace korvalt {
 namespace {
@@ -73,25 +74,13 @@ TEST_F(SystemClockTest, DatesAfter2038ComeThroughWhole) {
 TEST_F(SystemClockTest, AClockThatCannotBeReadIsAnErrorNotADate) {
   readFailure = EINVAL;
   for (auto read : {+[](Clock& c) { c.Today(); }, +[](Clock& c) { c.Now(); }, +[](Clock& c) { c.Milliseconds(); }}) {
-    try {
-      read(clock_);
-      ADD_FAILURE() << "no error";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(EINVAL, error.Code());
-      EXPECT_EQ("CLOCK$", error.Location());
-    }
+    EXPECT_EQ(std::to_string(EINVAL) + " at CLOCK$", ErrorOf([&] { read(clock_); }));
   }
 }
 
 TEST_F(SystemClockTest, ATimeWithNoLocalDateIsAnError) {
   readTime = timespec{std::numeric_limits<time_t>::max(), 0};
-  try {
-    clock_.Today();
-    ADD_FAILURE() << "no error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(EOVERFLOW, error.Code());
-    EXPECT_EQ("CLOCK$", error.Location());
-  }
+  EXPECT_EQ(std::to_string(EOVERFLOW) + " at CLOCK$", ErrorOf([&] { clock_.Today(); }));
 }
 
 TEST(SystemClock, TheHostClockGivesAPlausibleDate) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/host_error.h"
+#include "support/error_of.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -59,13 +60,9 @@ TEST(DirectoryListing, AFailedReadIsAnErrorWithItsCodeNotTheEnd) {
     SCOPED_TRACE(err);
     goodReads = 1;
     failingErrno = err;
-    try {
-      VisitDirectoryNames(tree.Root(), "C:\\BBS\\ACTIVITY.001", [](std::string_view) {}, FailingReader);
-      ADD_FAILURE() << "taken for the end of the directory";
-    } catch (const RuntimeError& error) {
-      EXPECT_EQ(code, error.Code());
-      EXPECT_EQ("C:\\BBS\\ACTIVITY.001", error.Location());
-    }
+    EXPECT_EQ(std::to_string(code) + " at C:\\BBS\\ACTIVITY.001", ErrorOf([&] {
+                VisitDirectoryNames(tree.Root(), "C:\\BBS\\ACTIVITY.001", [](std::string_view) {}, FailingReader);
+              })) << "a failure is not taken for the end of the directory";
   }
 }
 

@@ -322,16 +322,13 @@ TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
 
 // Writes a node's pair of bulletins and commits them together; the error, or "no error".
 std::string WritePair(FileSystem& files, std::string_view plain, std::string_view colour) {
-  try {
+  return ErrorOf([&] {
     auto first = files.Create("BULL1.BBS", false);
     auto second = files.Create("BULL1.SCR", false);
     first->Write(plain.data(), plain.size());
     second->Write(colour.data(), colour.size());
     files.CommitTogether(*first, *second);
-  } catch (const RuntimeError& error) {
-    return std::to_string(error.Code()) + " at " + error.Location();
-  }
-  return "no error";
+  });
 }
 
 // The real calls, but the .SCR cannot be put in place.

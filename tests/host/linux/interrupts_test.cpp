@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "host/linux/host_file_system.h"
 #include "host/linux/quiet_threads.h"
@@ -20,11 +21,14 @@ struct ChildEnd {
   std::string TerminalBytes;
 };
 
+// Who brings the signal to the child.
+enum class Sender { Parent, Child, ChildsWorker };
+
 // Forks a child that installs the handlers, creates BULL1.BBS in directory as a
 // pending file (under a temporary name, as where no unnamed file can be had), sets
-// terminal restore bytes, reports ready and waits: for the parent's signal
-// (deliver), or for the parent's go to raise signal itself.
-ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
+// terminal restore bytes, reports ready and waits: for the parent's signal, or for
+// the parent's go to raise signal itself, on its main thread or on a host thread.
+ChildEnd RunChild(const TempTree& tree, int signal, Sender sender) {
   int ready[2];
   int terminal[2];
   int go[2];
@@ -45,7 +49,12 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
     SetTerminalRestore(terminal[1], nullptr, "\x1B[0m restored");
     if (write(ready[1], "r", 1) != 1) _exit(1);
     char byte = 0;
-    if (read(go[0], &byte, 1) == 1) raise(signal);
+    if (read(go[0], &byte, 1) != 1) _exit(1);
+    if (sender == Sender::ChildsWorker) {
+      threads.Start([signal](std::stop_token) { raise(signal); });  // joined at once
+    } else {
+      raise(signal);
+    }
     _exit(1);
   }
   close(ready[1]);
@@ -53,7 +62,7 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
   char byte = 0;
   EXPECT_EQ(1, read(ready[0], &byte, 1));
   EXPECT_EQ(2u, std::distance(std::filesystem::directory_iterator(tree.Root()), {})) << "pending file and the old one";
-  if (deliver) {
+  if (sender == Sender::Parent) {
     kill(child, signal);
   } else {
     EXPECT_EQ(1, write(go[1], "g", 1));
@@ -67,28 +76,40 @@ ChildEnd RunChild(const TempTree& tree, int signal, bool deliver) {
   return end;
 }
 
+void ExpectInterruptCleansUpAndExits(int signal) {
+  TempTree tree;
+  tree.WriteFile("BULL1.BBS", "old");
+  ChildEnd end = RunChild(tree, signal, Sender::Parent);
+  ASSERT_TRUE(WIFEXITED(end.Status)) << "signal " << signal;
+  EXPECT_EQ(128 + signal, WEXITSTATUS(end.Status));
+  EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
+  EXPECT_EQ("old", tree.ReadFile("BULL1.BBS"));
+  EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+}
+
 // Every signal that would end the process, not only the usual three.
 TEST(Interrupts, AnInterruptRemovesPendingFilesRestoresTheTerminalAndExits) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN, SIGRTMAX}) {
-    TempTree tree;
-    tree.WriteFile("BULL1.BBS", "old");
-    ChildEnd end = RunChild(tree, signal, true);
-    ASSERT_TRUE(WIFEXITED(end.Status)) << "signal " << signal;
-    EXPECT_EQ(128 + signal, WEXITSTATUS(end.Status));
-    EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
-    EXPECT_EQ("old", tree.ReadFile("BULL1.BBS"));
-    EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGXCPU, SIGRTMIN}) {
+    ExpectInterruptCleansUpAndExits(signal);
   }
 }
 
+// On its own, as qemu-user keeps the highest real-time signal for itself
+// (scripts/cross-test leaves this one out).
+TEST(Interrupts, TheHighestRealTimeSignalIsAnInterruptToo) { ExpectInterruptCleansUpAndExits(SIGRTMAX); }
+
+// Also on a host thread, whose other signals are blocked. SIGILL, as the
+// sanitizers leave it to the program.
 TEST(Interrupts, AFatalSignalCleansUpAndStillEndsTheProcess) {
-  TempTree tree;
-  tree.WriteFile("BULL1.BBS", "old");
-  ChildEnd end = RunChild(tree, SIGABRT, false);
-  ASSERT_TRUE(WIFSIGNALED(end.Status));
-  EXPECT_EQ(SIGABRT, WTERMSIG(end.Status));
-  EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
-  EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+  for (auto [signal, sender] : {std::pair{SIGABRT, Sender::Child}, std::pair{SIGILL, Sender::ChildsWorker}}) {
+    TempTree tree;
+    tree.WriteFile("BULL1.BBS", "old");
+    ChildEnd end = RunChild(tree, signal, sender);
+    ASSERT_TRUE(WIFSIGNALED(end.Status)) << "signal " << signal;
+    EXPECT_EQ(signal, WTERMSIG(end.Status));
+    EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));
+    EXPECT_EQ("\x1B[0m restored", end.TerminalBytes);
+  }
 }
 
 TEST(Interrupts, ASignalIgnoredAtStartStaysIgnored) {

@@ -6,7 +6,7 @@
 namespace korvalt {
 namespace {
 
-TEST(QuietThreads, TheNewThreadTakesNoSignalAndTheCallersMaskStays) {
+TEST(QuietThreads, TheNewThreadTakesOnlyFatalSignalsAndTheCallersMaskStays) {
   sigset_t before;
   pthread_sigmask(SIG_SETMASK, nullptr, &before);
   QuietThreads threads;
@@ -17,6 +17,9 @@ TEST(QuietThreads, TheNewThreadTakesNoSignalAndTheCallersMaskStays) {
   thread.join();
   for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGUSR1}) {
     EXPECT_TRUE(sigismember(&inThread, signal)) << signal;
+  }
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    EXPECT_FALSE(sigismember(&inThread, signal)) << "a fault on the thread reaches its handler: " << signal;
   }
   sigset_t after;
   pthread_sigmask(SIG_SETMASK, nullptr, &after);

@@ -18,6 +18,7 @@
 #include "host/linux/terminal_keys.h"
 #include "host/linux/terminal_session.h"
 #include "support/cells.h"
+#include "support/error_of.h"
 #include "support/fixed_clock.h"
 #include "support/pipe_input.h"
 #include "support/pty.h"
@@ -128,13 +129,7 @@ TEST(TerminalKeysTest, ScriptedInputThenEndIsError100AtCon) {
   EXPECT_EQ(72, keys.ReadKey());
   EXPECT_EQ(13, keys.ReadKey());
   EXPECT_TRUE(keys.KeyWaiting()) << "the end of the input counts as waiting";
-  try {
-    keys.ReadKey();
-    FAIL() << "read past the end";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(100, error.Code());
-    EXPECT_EQ("CON", error.Location());
-  }
+  EXPECT_EQ("100 at CON", ErrorOf([&] { keys.ReadKey(); })) << "read past the end";
 }
 
 // The keys read from a file given as standard input, up to the error that ends
