@@ -1,7 +1,6 @@
 #include "bulletins/log_scanner.h"
 
 #include <array>
-#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <utility>

@@ -4,7 +4,6 @@
 // they go round between the program and the thread through two hand-offs.
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <memory>
