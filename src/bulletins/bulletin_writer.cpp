@@ -64,57 +64,164 @@ void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, 
   }
   std::string_view header = Escape(writer, Header);
   std::string plain = std::string(kTitleStart) + std::string(bbsName) + plainEnding;
-  std::string colour = std::string(header) + std::string(kTitleStart) + std::string(bbsName) +
-                       std::string(header) + colourEnding;
+  std::string colour =
+      std::string(header) + std::string(kTitleStart) + std::string(bbsName) + std::string(header) + colourEnding;
   WriteBoth(writer, plain, colour);
 }
 
-enum class Align { Left, Right };
+// A caller row's plain line is built column by column, left to right, each column
+// by a few moves of a fixed size and no test per character: a move may pass the
+// column's end, by at most its width, and the columns after it cover that. Its
+// colour line is a copy of the layout's image with the plain columns copied in.
 
-// The columns of a caller row, 74 characters in all.
-struct RowColumn {
-  int Slot;  // its escape; kNoEscape for the log-off time, which has none
-  std::uint8_t Width;
-  char Fill;
-  Align Alignment;
-  bool Count = false;  // a count, written as its decimal text
+// Where a column of the plain line starts and how wide it is.
+struct Column {
+  std::size_t At;
+  std::size_t Width;
 };
-constexpr int kNoEscape = -1;
-constexpr std::size_t kMarkColumn = 1;  // its escape only for a new user
-constexpr std::array<RowColumn, RowLayout::kColumns> kRowColumns = {{
-    {Usernames, 20, '.', Align::Left},
-    {NewUser, 1, ' ', Align::Right},
-    {UserFrom, 15, ' ', Align::Left},
-    {Bps, 5, ' ', Align::Right},
-    {Logtime, 6, ' ', Align::Right},
-    {kNoEscape, 6, ' ', Align::Right},
-    {Uploads, 3, ' ', Align::Right, true},
-    {Downloads, 3, ' ', Align::Right, true},
-    {Messages, 5, ' ', Align::Right, true},
-    {Doors, 5, ' ', Align::Right, true},
-    {Logoff, 5, ' ', Align::Right},
-}};
-// Where each column starts in the plain line.
-constexpr std::array<std::uint8_t, RowLayout::kColumns> kPlainAt = [] {
-  std::array<std::uint8_t, RowLayout::kColumns> at{};
-  for (std::size_t c = 1; c < at.size(); ++c) at[c] = static_cast<std::uint8_t>(at[c - 1] + kRowColumns[c - 1].Width);
-  return at;
-}();
+constexpr Column After(Column before, std::size_t width) { return {before.At + before.Width, width}; }
+constexpr Column kNameColumn{0, 20};
+constexpr Column kMarkColumn = After(kNameColumn, 1);
+constexpr Column kPlaceColumn = After(kMarkColumn, 15);
+constexpr Column kSpeedColumn = After(kPlaceColumn, 5);
+constexpr Column kTimeOnColumn = After(kSpeedColumn, 6);
+constexpr Column kTimeOffColumn = After(kTimeOnColumn, 6);
+constexpr Column kUploadsColumn = After(kTimeOffColumn, 3);
+constexpr Column kDownloadsColumn = After(kUploadsColumn, 3);
+constexpr Column kMessagesColumn = After(kDownloadsColumn, 5);
+constexpr Column kDoorsColumn = After(kMessagesColumn, 5);
+constexpr Column kCodeColumn = After(kDoorsColumn, 5);
+constexpr std::size_t kRowText = kCodeColumn.At + kCodeColumn.Width;
+static_assert(kRowText + 2 == RowLayout::kPlainLength, "74 characters and the line end");
+// The plain line's room: the code column's moves may pass its end by its width.
+constexpr std::size_t kPlainRoom = kRowText + kCodeColumn.Width;
+static_assert(kPlainRoom >= RowLayout::kPlainLength, "the line end fits the room");
 constexpr std::string_view kLineEnd = "\r\n";
 
+// The colour line's pieces: a span of the plain line and the slot whose escape
+// goes in front of it. The log-off time has no escape: it rides with the log-on time.
+struct ColourPiece {
+  Column Plain;
+  SlotIndex Slot;
+};
+constexpr std::array<ColourPiece, RowLayout::kPieces> kColourPieces = {{
+    {kNameColumn, Usernames},
+    {kMarkColumn, NewUser},  // its escape only for a new user
+    {kPlaceColumn, UserFrom},
+    {kSpeedColumn, Bps},
+    {{kTimeOnColumn.At, kTimeOnColumn.Width + kTimeOffColumn.Width}, Logtime},
+    {kUploadsColumn, Uploads},
+    {kDownloadsColumn, Downloads},
+    {kMessagesColumn, Messages},
+    {kDoorsColumn, Doors},
+    {kCodeColumn, Logoff},
+}};
+
+constexpr std::size_t kLongestMove = 20;
+constexpr std::array<char, kLongestMove> kDots = [] {
+  std::array<char, kLongestMove> dots{};
+  dots.fill('.');
+  return dots;
+}();
+constexpr std::array<char, kLongestMove> kBlanks = [] {
+  std::array<char, kLongestMove> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
+
+// A text left-aligned in its column, cut to it: the column's width of the text's
+// store, then the column's width of fill from the text's end.
+template <Column C, std::size_t Max>
+void PutLeft(char* line, const ShortString<Max>& text, const std::array<char, kLongestMove>& fill) {
+  static_assert(C.Width <= kLongestMove && C.Width <= Max);
+  char* at = line + C.At;
+  std::memcpy(at, text.Store().data(), C.Width);
+  std::memcpy(at + std::min(text.size(), C.Width), fill.data(), C.Width);
+}
+
+// A text right-aligned in its column, cut to it: the column's blanks, then the
+// text's store from where its kept part must start.
+template <Column C, std::size_t Max>
+void PutRight(char* line, const ShortString<Max>& text) {
+  constexpr std::size_t kMoved = std::min(C.Width, Max);
+  static_assert(C.Width <= kLongestMove);
+  char* at = line + C.At;
+  std::memcpy(at, kBlanks.data(), C.Width);
+  std::memcpy(at + C.Width - std::min(text.size(), C.Width), text.Store().data(), kMoved);
+}
+
+// value's decimal text right-aligned in text (blanks in front, a minus for a
+// negative value); its length. text is long enough for any 16-bit value.
+template <std::size_t Size>
+constexpr std::size_t PutDecimal(std::array<char, Size>& text, std::int16_t value) {
+  static_assert(Size >= 6, "-32768");
+  text.fill(' ');
+  std::size_t start = Size;
+  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
+  do {
+    text[--start] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) text[--start] = '-';
+  return Size - start;
+}
+
+// The texts of the counts 0 to 999, right-aligned in the widest count column:
+// every count a caller's session gives, and all that fit the narrowest column.
+constexpr std::size_t kWidestCount = 5;
+constexpr std::int16_t kTabledCounts = 1000;
+using CountText = std::array<char, kWidestCount + 1>;  // room for any count's text; its last kWidestCount taken
+constexpr std::array<CountText, kTabledCounts> kCountTexts = [] {
+  std::array<CountText, kTabledCounts> texts{};
+  for (std::int16_t value = 0; value < kTabledCounts; ++value)
+    PutDecimal(texts[static_cast<std::size_t>(value)], value);
+  return texts;
+}();
+
+// Any other count: its text right-aligned in width, or its first width characters.
+void PutUntabledCount(char* at, std::size_t width, std::int16_t value) {
+  CountText text;
+  std::size_t length = PutDecimal(text, value);
+  std::memcpy(at, text.data() + text.size() - std::max(length, width), width);
+}
+
+template <Column C>
+void PutCount(char* line, std::int16_t value) {
+  static_assert(C.Width <= kWidestCount);
+  char* at = line + C.At;
+  if (value < 0 || value >= kTabledCounts) [[unlikely]] {
+    PutUntabledCount(at, C.Width, value);
+    return;
+  }
+  std::memcpy(at, kCountTexts[static_cast<std::size_t>(value)].data() + CountText{}.size() - C.Width, C.Width);
+}
+
+void PutPlainRow(char* line, const CallRecord& call) {
+  PutLeft<kNameColumn>(line, call.UserName, kDots);
+  line[kMarkColumn.At] = call.NewUserMark;
+  PutLeft<kPlaceColumn>(line, call.UserFrom, kBlanks);
+  PutRight<kSpeedColumn>(line, call.Speed);
+  PutRight<kTimeOnColumn>(line, call.TimeOn);
+  PutRight<kTimeOffColumn>(line, call.TimeOff);
+  PutCount<kUploadsColumn>(line, call.Uploads);
+  PutCount<kDownloadsColumn>(line, call.Downloads);
+  PutCount<kMessagesColumn>(line, call.Messages);
+  PutCount<kDoorsColumn>(line, call.Doors);
+  PutRight<kCodeColumn>(line, call.LogoffCode);
+  std::memcpy(line + kRowText, kLineEnd.data(), kLineEnd.size());
+}
+
+// The colour line's images, each piece's escape in place and room left for its
+// text; the second image with the new-user escape.
 void MakeRowLayout(const BulletinWriter& writer, RowLayout& layout) {
-  char* plain = layout.Plain.data();
-  for (const RowColumn& column : kRowColumns) plain = PutAlignedLeft(plain, "", column.Width, column.Fill);
-  PutText(plain, kLineEnd);
   for (std::size_t newUser = 0; newUser < 2; ++newUser) {
     char* start = layout.Colour[newUser].data();
     char* colour = start;
-    for (std::size_t c = 0; c < kRowColumns.size(); ++c) {
-      const RowColumn& column = kRowColumns[c];
-      bool escaped = column.Slot != kNoEscape && (c != kMarkColumn || newUser == 1);
-      if (escaped) colour = PutText(colour, Escape(writer, static_cast<SlotIndex>(column.Slot)));
-      layout.ColourAt[newUser][c] = static_cast<std::uint8_t>(colour - start);
-      colour = PutAlignedLeft(colour, "", column.Width, column.Fill);
+    for (std::size_t p = 0; p < kColourPieces.size(); ++p) {
+      const ColourPiece& piece = kColourPieces[p];
+      if (piece.Slot != NewUser || newUser == 1) colour = PutText(colour, Escape(writer, piece.Slot));
+      layout.ColourAt[newUser][p] = static_cast<std::uint8_t>(colour - start);
+      colour += piece.Plain.Width;
     }
     colour = PutText(colour, kLineEnd);
     layout.ColourLength[newUser] = static_cast<std::uint8_t>(colour - start);
@@ -122,57 +229,19 @@ void MakeRowLayout(const BulletinWriter& writer, RowLayout& layout) {
   layout.Made = true;
 }
 
-// A count's decimal text right-aligned in a column of Width, cut to its first
-// Width characters like any text: built right to left in blanks, then copied.
-template <std::uint8_t Width>
-void PutCount(char* column, std::int16_t value) {
-  std::array<char, 8> text;
-  text.fill(' ');
-  char* start = text.data() + text.size();
-  auto magnitude = static_cast<unsigned>(value < 0 ? -value : value);
-  do {
-    *--start = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  if (value < 0) *--start = '-';
-  auto length = static_cast<std::size_t>(text.data() + text.size() - start);
-  std::memcpy(column, text.data() + text.size() - std::max<std::size_t>(length, Width), Width);
-}
-
-// The caller's values by column: its texts, and its counts where the column is one.
-struct RowValues {
-  std::array<std::string_view, RowLayout::kColumns> Texts;
-  std::array<std::int16_t, RowLayout::kColumns> Counts;
-};
-
-// Column C of the plain line, over its fill; its width and place are constants.
-template <std::size_t C>
-void PutColumn(char* plain, const RowValues& values) {
-  constexpr RowColumn column = kRowColumns[C];
-  char* at = plain + kPlainAt[C];
-  if constexpr (column.Count) {
-    PutCount<column.Width>(at, values.Counts[C]);
-  } else {
-    std::string_view text = values.Texts[C].substr(0, column.Width);
-    PutText(column.Alignment == Align::Left ? at : at + column.Width - text.size(), text);
-  }
-}
-
-// The plain line's columns, then each copied whole to its place in the colour line.
-template <std::size_t... C>
-void PutColumns(char* plain, char* colour, const std::array<std::uint8_t, RowLayout::kColumns>& colourAt,
-                const RowValues& values, std::index_sequence<C...>) {
-  (PutColumn<C>(plain, values), ...);
-  (std::memcpy(colour + colourAt[C], plain + kPlainAt[C], kRowColumns[C].Width), ...);
+// Each piece's text, copied from the plain line to its place in the colour line.
+template <std::size_t... P>
+void CopyPieces(const char* plain, char* colour, const std::array<std::uint8_t, RowLayout::kPieces>& colourAt,
+                std::index_sequence<P...>) {
+  (std::memcpy(colour + colourAt[P], plain + kColourPieces[P].Plain.At, kColourPieces[P].Plain.Width), ...);
 }
 
 }  // namespace
 
 void BuildAnsiColourTable(AnsiColourTable& table) {
   constexpr std::array<std::string_view, 16> kSequences = {
-      "",           "[1;34;40m", "[1;32;40m", "[1;36;40m", "[1;31;40m", "[1;35;40m",
-      "[1;33;40m", "[1;37;40m", "[1;30;40m", "[1;29;40m", "[1;36;40m", "[1;30;40m",
-      "[1;40;40m", "[1;41;40m", "[1;42;40m", "[1;43;40m"};
+      "",          "[1;34;40m", "[1;32;40m", "[1;36;40m", "[1;31;40m", "[1;35;40m", "[1;33;40m", "[1;37;40m",
+      "[1;30;40m", "[1;29;40m", "[1;36;40m", "[1;30;40m", "[1;40;40m", "[1;41;40m", "[1;42;40m", "[1;43;40m"};
   table[0].Assign("");
   for (std::size_t colour = 1; colour < kSequences.size(); ++colour) {
     table[colour].Assign(std::string_view(&kEsc, 1));
@@ -193,22 +262,17 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
   WriteRule(writer, kHeadRuleWidth, '=', kDoubleLine);
 }
 
-// Both lines from the layout, built in place in the two files' text.
+// Both lines built in place in the two files' text.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
   RowLayout& layout = writer.Rows;
   if (!layout.Made) MakeRowLayout(writer, layout);
-  const RowValues values = {
-      {call.UserName.View(), std::string_view(&call.NewUserMark, 1), call.UserFrom.View(), call.Speed.View(),
-       call.TimeOn.View(), call.TimeOff.View(), {}, {}, {}, {}, call.LogoffCode.View()},
-      {0, 0, 0, 0, 0, 0, call.Uploads, call.Downloads, call.Messages, call.Doors, 0},
-  };
   static_assert(RowLayout::kLongestColour <= TextWriter::kMostRoom, "a row fits in the room");
   std::size_t newUser = call.NewUserMark == '*' ? 1 : 0;
-  char* plain = writer.Plain->Room(RowLayout::kPlainLength);
+  char* plain = writer.Plain->Room(kPlainRoom);
+  PutPlainRow(plain, call);
   char* colour = writer.Colour->Room(RowLayout::kLongestColour);
-  std::memcpy(plain, layout.Plain.data(), RowLayout::kPlainLength);
   std::memcpy(colour, layout.Colour[newUser].data(), RowLayout::kLongestColour);
-  PutColumns(plain, colour, layout.ColourAt[newUser], values, std::make_index_sequence<RowLayout::kColumns>());
+  CopyPieces(plain, colour, layout.ColourAt[newUser], std::make_index_sequence<RowLayout::kPieces>());
   writer.Plain->Wrote(RowLayout::kPlainLength);
   writer.Colour->Wrote(layout.ColourLength[newUser]);
 }

@@ -26,19 +26,18 @@ using AnsiColourTable = std::array<ShortString<10>, 16>;
 
 void BuildAnsiColourTable(AnsiColourTable& table);
 
-// What every caller row of one writer shares, made at its first row: both lines
-// with each escape, fill and line end in place, and where each column's text goes
-// in the colour line. A row copies them and puts its texts in. The colour line
-// comes twice: without the new-user escape and with it.
+// What every caller row of one writer shares, made at its first row: the colour
+// line with each escape and the line end in place, and where the text of each of
+// its pieces (the columns, the two times as one) goes. A row copies it and puts
+// its texts in. It comes twice: without the new-user escape and with it.
 struct RowLayout {
-  static constexpr std::size_t kColumns = 11;
+  static constexpr std::size_t kPieces = 10;
   static constexpr std::size_t kPlainLength = 74 + 2;
-  static constexpr std::size_t kLongestColour = 74 + kColumns * 10 + 2;
+  static constexpr std::size_t kLongestColour = 74 + kPieces * 10 + 2;
   bool Made = false;
-  std::array<char, kPlainLength> Plain{};
   std::array<std::array<char, kLongestColour>, 2> Colour{};
   std::array<std::uint8_t, 2> ColourLength{};
-  std::array<std::array<std::uint8_t, kColumns>, 2> ColourAt{};
+  std::array<std::array<std::uint8_t, kPieces>, 2> ColourAt{};
 };
 
 // The two open files of one node and what colours them. The writer does not own

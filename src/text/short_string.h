@@ -52,6 +52,9 @@ class ShortString {
   }
 
   std::string_view View() const { return std::string_view(chars_.data(), length_); }
+  // All Max characters held: the text, then what longer texts before it left. For
+  // moves of a fixed size that take the text and more, the more covered after.
+  const std::array<char, Max>& Store() const { return chars_; }
   operator std::string_view() const { return View(); }  // NOLINT: reads like a string
   std::string Str() const { return std::string(View()); }
 
