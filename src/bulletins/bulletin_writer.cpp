@@ -1,6 +1,7 @@
 #include "bulletins/bulletin_writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -69,10 +70,11 @@ void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, 
   WriteBoth(writer, plain, colour);
 }
 
-// A caller row's plain line is built column by column, left to right, each column
-// by a few moves of a fixed size and no test per character: a move may pass the
-// column's end, by at most its width, and the columns after it cover that. Its
-// colour line is a copy of the layout's image with the plain columns copied in.
+// A caller row is built by moves of a fixed, whole size (4, 8, 16 or 32 bytes)
+// and no test per character, in both files' room: each move starts where the
+// line's finished part ends and may leave rubbish past its own part, which the
+// next move, starting there, covers; the last one's lands past the line's end.
+constexpr std::size_t WholeMove(std::size_t width) { return std::bit_ceil(std::max<std::size_t>(width, 4)); }
 
 // Where a column of the plain line starts and how wide it is.
 struct Column {
@@ -91,63 +93,69 @@ constexpr Column kDownloadsColumn = After(kUploadsColumn, 3);
 constexpr Column kMessagesColumn = After(kDownloadsColumn, 5);
 constexpr Column kDoorsColumn = After(kMessagesColumn, 5);
 constexpr Column kCodeColumn = After(kDoorsColumn, 5);
-constexpr std::size_t kRowText = kCodeColumn.At + kCodeColumn.Width;
-static_assert(kRowText + 2 == RowLayout::kPlainLength, "74 characters and the line end");
-// The plain line's room: the code column's moves may pass its end by its width.
-constexpr std::size_t kPlainRoom = kRowText + kCodeColumn.Width;
-static_assert(kPlainRoom >= RowLayout::kPlainLength, "the line end fits the room");
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr Column kLineEndColumn = After(kCodeColumn, kLineEnd.size());
+static_assert(kLineEndColumn.At + kLineEndColumn.Width == RowLayout::kPlainLength, "74 characters and the line end");
+// The plain line's room: a column's moves pass its end by at most a whole move.
+constexpr std::size_t kPlainRoom = kCodeColumn.At + kCodeColumn.Width + WholeMove(kCodeColumn.Width);
 
 // The colour line's pieces: a span of the plain line and the slot whose escape
-// goes in front of it. The log-off time has no escape: it rides with the log-on time.
+// goes in front of it. The log-off time has no escape: it rides with the log-on
+// time; the line end rides with the log-off code.
 struct ColourPiece {
   Column Plain;
   SlotIndex Slot;
 };
+constexpr Column Spanning(Column first, Column last) { return {first.At, last.At + last.Width - first.At}; }
 constexpr std::array<ColourPiece, RowLayout::kPieces> kColourPieces = {{
     {kNameColumn, Usernames},
     {kMarkColumn, NewUser},  // its escape only for a new user
     {kPlaceColumn, UserFrom},
     {kSpeedColumn, Bps},
-    {{kTimeOnColumn.At, kTimeOnColumn.Width + kTimeOffColumn.Width}, Logtime},
+    {Spanning(kTimeOnColumn, kTimeOffColumn), Logtime},
     {kUploadsColumn, Uploads},
     {kDownloadsColumn, Downloads},
     {kMessagesColumn, Messages},
     {kDoorsColumn, Doors},
-    {kCodeColumn, Logoff},
+    {Spanning(kCodeColumn, kLineEndColumn), Logoff},
 }};
+static_assert(kColourPieces.back().Plain.At + WholeMove(kColourPieces.back().Plain.Width) <= kPlainRoom,
+              "a piece's move reads within the plain room");
+// The colour line's room: no move passes the line's end by more than an escape's move.
+constexpr std::size_t kColourRoom = RowLayout::kLongestColour + RowImage::kEscapeMove;
+static_assert(kColourRoom <= TextWriter::kMostRoom, "a row fits in the room");
+static_assert(AnsiColourTable::value_type::kMax <= RowImage::kEscapeMove, "an escape is one move");
 
-constexpr std::size_t kLongestMove = 20;
-constexpr std::array<char, kLongestMove> kDots = [] {
-  std::array<char, kLongestMove> dots{};
-  dots.fill('.');
-  return dots;
-}();
-constexpr std::array<char, kLongestMove> kBlanks = [] {
-  std::array<char, kLongestMove> blanks{};
-  blanks.fill(' ');
-  return blanks;
-}();
+constexpr std::size_t kLongestMove = 32;
+using Fill = std::array<char, kLongestMove>;
+constexpr Fill FillOf(char c) {
+  Fill fill{};
+  fill.fill(c);
+  return fill;
+}
+constexpr Fill kDots = FillOf('.');
+constexpr Fill kBlanks = FillOf(' ');
 
-// A text left-aligned in its column, cut to it: the column's width of the text's
-// store, then the column's width of fill from the text's end.
+// A text left-aligned in its column, cut to it: a move of the text's store, then
+// one of fill from the text's end.
 template <Column C, std::size_t Max>
-void PutLeft(char* line, const ShortString<Max>& text, const std::array<char, kLongestMove>& fill) {
-  static_assert(C.Width <= kLongestMove && C.Width <= Max);
+void PutLeft(char* line, const ShortString<Max>& text, const Fill& fill) {
+  constexpr std::size_t kMove = WholeMove(C.Width);
+  static_assert(kMove <= kLongestMove && kMove <= Max);
   char* at = line + C.At;
-  std::memcpy(at, text.Store().data(), C.Width);
-  std::memcpy(at + std::min(text.size(), C.Width), fill.data(), C.Width);
+  std::memcpy(at, text.Store().data(), kMove);
+  std::memcpy(at + std::min(text.size(), C.Width), fill.data(), kMove);
 }
 
-// A text right-aligned in its column, cut to it: the column's blanks, then the
-// text's store from where its kept part must start.
+// A text right-aligned in its column, cut to it: a move of blanks, then one of
+// the text's store from where its kept part must start.
 template <Column C, std::size_t Max>
 void PutRight(char* line, const ShortString<Max>& text) {
-  constexpr std::size_t kMoved = std::min(C.Width, Max);
-  static_assert(C.Width <= kLongestMove);
+  constexpr std::size_t kMove = WholeMove(C.Width);
+  static_assert(kMove <= kLongestMove);
   char* at = line + C.At;
-  std::memcpy(at, kBlanks.data(), C.Width);
-  std::memcpy(at + C.Width - std::min(text.size(), C.Width), text.Store().data(), kMoved);
+  std::memcpy(at, kBlanks.data(), kMove);
+  std::memcpy(at + C.Width - std::min(text.size(), C.Width), text.Store().data(), std::min(kMove, Max));
 }
 
 // value's decimal text right-aligned in text (blanks in front, a minus for a
@@ -166,34 +174,42 @@ constexpr std::size_t PutDecimal(std::array<char, Size>& text, std::int16_t valu
   return Size - start;
 }
 
-// The texts of the counts 0 to 999, right-aligned in the widest count column:
-// every count a caller's session gives, and all that fit the narrowest column.
-constexpr std::size_t kWidestCount = 5;
+// Any count's text right-aligned in width, or its first width characters when longer.
+using CountText = std::array<char, 8>;
+constexpr CountText CountInColumn(std::int16_t value, std::size_t width) {
+  CountText text;
+  std::size_t length = PutDecimal(text, value);
+  CountText column;
+  column.fill(' ');
+  std::copy_n(text.end() - std::max(length, width), width, column.begin());
+  return column;
+}
+
+// The column texts of the counts 0 to 999, each one whole move: every count a
+// caller's session gives, and none of them cut.
 constexpr std::int16_t kTabledCounts = 1000;
-using CountText = std::array<char, kWidestCount + 1>;  // room for any count's text; its last kWidestCount taken
+template <std::size_t Width>
 constexpr std::array<CountText, kTabledCounts> kCountTexts = [] {
   std::array<CountText, kTabledCounts> texts{};
   for (std::int16_t value = 0; value < kTabledCounts; ++value)
-    PutDecimal(texts[static_cast<std::size_t>(value)], value);
+    texts[static_cast<std::size_t>(value)] = CountInColumn(value, Width);
   return texts;
 }();
 
-// Any other count: its text right-aligned in width, or its first width characters.
 void PutUntabledCount(char* at, std::size_t width, std::int16_t value) {
-  CountText text;
-  std::size_t length = PutDecimal(text, value);
-  std::memcpy(at, text.data() + text.size() - std::max(length, width), width);
+  std::memcpy(at, CountInColumn(value, width).data(), width);
 }
 
 template <Column C>
 void PutCount(char* line, std::int16_t value) {
-  static_assert(C.Width <= kWidestCount);
+  constexpr std::size_t kMove = WholeMove(C.Width);
+  static_assert(kMove <= CountText{}.size());
   char* at = line + C.At;
   if (value < 0 || value >= kTabledCounts) [[unlikely]] {
     PutUntabledCount(at, C.Width, value);
     return;
   }
-  std::memcpy(at, kCountTexts[static_cast<std::size_t>(value)].data() + CountText{}.size() - C.Width, C.Width);
+  std::memcpy(at, kCountTexts<C.Width>[static_cast<std::size_t>(value)].data(), kMove);
 }
 
 void PutPlainRow(char* line, const CallRecord& call) {
@@ -208,32 +224,34 @@ void PutPlainRow(char* line, const CallRecord& call) {
   PutCount<kMessagesColumn>(line, call.Messages);
   PutCount<kDoorsColumn>(line, call.Doors);
   PutRight<kCodeColumn>(line, call.LogoffCode);
-  std::memcpy(line + kRowText, kLineEnd.data(), kLineEnd.size());
+  std::memcpy(line + kLineEndColumn.At, kLineEnd.data(), kLineEnd.size());
 }
 
-// The colour line's images, each piece's escape in place and room left for its
-// text; the second image with the new-user escape.
-void MakeRowLayout(const BulletinWriter& writer, RowLayout& layout) {
-  for (std::size_t newUser = 0; newUser < 2; ++newUser) {
-    char* start = layout.Colour[newUser].data();
-    char* colour = start;
-    for (std::size_t p = 0; p < kColourPieces.size(); ++p) {
-      const ColourPiece& piece = kColourPieces[p];
-      if (piece.Slot != NewUser || newUser == 1) colour = PutText(colour, Escape(writer, piece.Slot));
-      layout.ColourAt[newUser][p] = static_cast<std::uint8_t>(colour - start);
-      colour += piece.Plain.Width;
-    }
-    colour = PutText(colour, kLineEnd);
-    layout.ColourLength[newUser] = static_cast<std::uint8_t>(colour - start);
+void MakeRowImage(const BulletinWriter& writer, bool newUser, RowImage& image) {
+  std::size_t at = 0;
+  for (std::size_t p = 0; p < kColourPieces.size(); ++p) {
+    const ColourPiece& piece = kColourPieces[p];
+    std::string_view escape = piece.Slot != NewUser || newUser ? Escape(writer, piece.Slot) : std::string_view();
+    escape.copy(image.Escapes[p].data(), escape.size());
+    image.EscapeAt[p] = static_cast<std::uint8_t>(at);
+    at += escape.size();
+    image.TextAt[p] = static_cast<std::uint8_t>(at);
+    at += piece.Plain.Width;
   }
-  layout.Made = true;
+  image.Length = static_cast<std::uint8_t>(at);
 }
 
-// Each piece's text, copied from the plain line to its place in the colour line.
+// Piece P of the colour line: its escape, then its text from the plain line.
+template <std::size_t P>
+void PutPiece(char* colour, const char* plain, const RowImage& image) {
+  constexpr Column span = kColourPieces[P].Plain;
+  std::memcpy(colour + image.EscapeAt[P], image.Escapes[P].data(), RowImage::kEscapeMove);
+  std::memcpy(colour + image.TextAt[P], plain + span.At, WholeMove(span.Width));
+}
+
 template <std::size_t... P>
-void CopyPieces(const char* plain, char* colour, const std::array<std::uint8_t, RowLayout::kPieces>& colourAt,
-                std::index_sequence<P...>) {
-  (std::memcpy(colour + colourAt[P], plain + kColourPieces[P].Plain.At, kColourPieces[P].Plain.Width), ...);
+void PutColourRow(char* colour, const char* plain, const RowImage& image, std::index_sequence<P...>) {
+  (PutPiece<P>(colour, plain, image), ...);
 }
 
 }  // namespace
@@ -265,16 +283,17 @@ void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, c
 // Both lines built in place in the two files' text.
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
   RowLayout& layout = writer.Rows;
-  if (!layout.Made) MakeRowLayout(writer, layout);
-  static_assert(RowLayout::kLongestColour <= TextWriter::kMostRoom, "a row fits in the room");
-  std::size_t newUser = call.NewUserMark == '*' ? 1 : 0;
+  if (!layout.Made) {
+    MakeRowImage(writer, false, layout.Images[0]);
+    MakeRowImage(writer, true, layout.Images[1]);
+    layout.Made = true;
+  }
+  const RowImage& image = layout.Images[call.NewUserMark == '*' ? 1 : 0];
   char* plain = writer.Plain->Room(kPlainRoom);
   PutPlainRow(plain, call);
-  char* colour = writer.Colour->Room(RowLayout::kLongestColour);
-  std::memcpy(colour, layout.Colour[newUser].data(), RowLayout::kLongestColour);
-  CopyPieces(plain, colour, layout.ColourAt[newUser], std::make_index_sequence<RowLayout::kPieces>());
+  PutColourRow(writer.Colour->Room(kColourRoom), plain, image, std::make_index_sequence<RowLayout::kPieces>());
   writer.Plain->Wrote(RowLayout::kPlainLength);
-  writer.Colour->Wrote(layout.ColourLength[newUser]);
+  writer.Colour->Wrote(image.Length);
 }
 
 void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {

@@ -26,18 +26,26 @@ using AnsiColourTable = std::array<ShortString<10>, 16>;
 
 void BuildAnsiColourTable(AnsiColourTable& table);
 
-// What every caller row of one writer shares, made at its first row: the colour
-// line with each escape and the line end in place, and where the text of each of
-// its pieces (the columns, the two times as one) goes. A row copies it and puts
-// its texts in. It comes twice: without the new-user escape and with it.
-struct RowLayout {
+// The colour line of a caller row as every row of one writer has it: each piece's
+// escape (one per column, the two times as one), where it goes and where the
+// piece's text follows it. A row puts the escapes and its texts in.
+struct RowImage {
   static constexpr std::size_t kPieces = 10;
+  static constexpr std::size_t kEscapeMove = 16;  // the longest escape and room after it
+  std::array<std::array<char, kEscapeMove>, kPieces> Escapes{};
+  std::array<std::uint8_t, kPieces> EscapeAt{};
+  std::array<std::uint8_t, kPieces> TextAt{};
+  std::uint8_t Length = 0;  // the whole line's
+};
+
+// What every caller row of one writer shares, made at its first row: the colour
+// line twice, without the new-user escape and with it.
+struct RowLayout {
+  static constexpr std::size_t kPieces = RowImage::kPieces;
   static constexpr std::size_t kPlainLength = 74 + 2;
-  static constexpr std::size_t kLongestColour = 74 + kPieces * 10 + 2;
+  static constexpr std::size_t kLongestColour = 74 + kPieces * AnsiColourTable::value_type::kMax + 2;
   bool Made = false;
-  std::array<std::array<char, kLongestColour>, 2> Colour{};
-  std::array<std::uint8_t, 2> ColourLength{};
-  std::array<std::array<std::uint8_t, kPieces>, 2> ColourAt{};
+  std::array<RowImage, 2> Images{};
 };
 
 // The two open files of one node and what colours them. The writer does not own

@@ -19,6 +19,8 @@ class ShortString {
   static_assert(Max >= 1 && Max <= 255, "short strings hold at most 255 characters");
 
  public:
+  static constexpr std::size_t kMax = Max;
+
   ShortString() = default;
   ShortString(std::string_view text) { Assign(text); }  // NOLINT: cuts like an assignment
   ShortString(const char* text) : ShortString(std::string_view(text)) {}
