@@ -100,8 +100,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   NodeListener listener(program);
-  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener,
-              program.Services.Workers);
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {

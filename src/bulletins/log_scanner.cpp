@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <type_traits>
-#include <utility>
 
 #include "scan/substring_set.h"
 #include "text/strings.h"
@@ -11,6 +10,35 @@
 namespace korvalt {
 
 namespace {
+
+// The date-line rule: the line after a separator is read as a date line.
+constexpr bool NextIsDateLine(const LineMarks& marks) { return marks.Separator; }
+
+// What a line gives when it is read as a date line (the line after a separator):
+// its date, and what it gives a call as a login line.
+struct DateLineFacts {
+  std::int16_t Month = 0;
+  std::int16_t Day = 0;
+  std::int16_t Year = 0;
+  ShortString<8> TimeOn;
+  ShortString<37> UserName;
+  ShortString<37> UserFrom;
+  ShortString<4> Speed;
+};
+
+// Whether a line with this event, inside a call, does no more than add one to its
+// event's count: it neither opens nor closes a call, nor changes the call's name
+// or mark.
+constexpr bool OnlyCounts(LineEvent event) {
+  constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
+                                    1u << static_cast<unsigned>(LineEvent::NewUser) |
+                                    1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
+                                    1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
+                                    1u << static_cast<unsigned>(LineEvent::ExceededTime) |
+                                    1u << static_cast<unsigned>(LineEvent::NoActivity);
+  return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0;
+}
+constexpr bool IsSignOff(LineEvent event) { return event >= LineEvent::SignedOffNormally; }
 
 // ---- The texts the event tests look for ----------------------------------------
 
@@ -162,8 +190,9 @@ void StartCall(LogScanner& scanner, const DateLineFacts& facts) {
   scanner.InCall = true;
 }
 
-void SignOff(LogScanner& scanner, const ShortString<5>& time, std::string_view code) {
-  scanner.Call.TimeOff.Assign(time);
+// A sign-off line: its first 5 characters are the time the call ends.
+void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) {
+  scanner.Call.TimeOff = Copy(line, 1, 5);
   scanner.Call.LogoffCode = code;
   scanner.CallComplete = true;
   scanner.InCall = false;
@@ -220,14 +249,6 @@ EventTables MakeEventTables() {
 
 const EventTables kEventTables = MakeEventTables();
 
-constexpr bool KeptCountsOnlyCount() {
-  for (std::size_t kept = 0; kept < kKeptCounts; ++kept) {
-    if (!OnlyCounts(static_cast<LineEvent>(kFirstKeptCount + kept))) return false;
-  }
-  return true;
-}
-static_assert(KeptCountsOnlyCount(), "a line of a kept count only counts");
-
 // Adds the counted lines to the call and the node's counters, which wrap as if
 // each had been added on its own.
 void AddCounted(LogScanner& scanner) {
@@ -255,7 +276,7 @@ void AddCounted(LogScanner& scanner) {
 
 // What a line of a call does: most events only count (see LogScanner::Counted);
 // the few that do more take a branch of their own.
-void ApplyEvent(LogScanner& scanner, const LineMarks& marks, const ShortString<5>& time) {
+void ApplyEvent(LogScanner& scanner, const LineMarks& marks, std::string_view line) {
   ++scanner.Counted[static_cast<std::size_t>(marks.Event)];
   if (OnlyCounts(marks.Event)) return;
   switch (marks.Event) {
@@ -274,12 +295,26 @@ void ApplyEvent(LogScanner& scanner, const LineMarks& marks, const ShortString<5
       constexpr std::array<std::string_view, 4> kLogoffCodes = {"Norm", "DROP", "Exed", "Auto"};
       AddCounted(scanner);
       auto code = static_cast<std::size_t>(marks.Event) - static_cast<std::size_t>(LineEvent::SignedOffNormally);
-      SignOff(scanner, time, kLogoffCodes[code]);
+      SignOff(scanner, line, kLogoffCodes[code]);
       break;
     }
     default:
       break;
   }
+}
+
+// The marks of a line in which the markers were found (bit k: text k).
+LineMarks MarksOf(std::uint32_t markers) {
+  std::uint8_t first = kEventTables.First[markers & 0xffu];
+  LineEvent event = first != EventTables::kUndecided ? static_cast<LineEvent>(first)
+                                                      : kEventTables.Last[markers >> 8 & 0xffu];
+  return LineMarks{(markers & Bit(Separator)) != 0, event};
+}
+
+// Fills facts with what line gives read as a date line.
+void ReadDateLine(std::string_view line, DateLineFacts& facts) {
+  ParseLogDate(line, facts);
+  ParseLoginLine(line, facts);
 }
 
 }  // namespace
@@ -294,21 +329,6 @@ LineMarks MarkLine(std::string_view line) { return MarksOf(kMarkers.Find(line));
 
 const SubstringSet& LogMarkers() { return kMarkers; }
 
-LineMarks MarksOf(std::uint32_t markers) {
-  std::uint8_t first = kEventTables.First[markers & 0xffu];
-  LineEvent event = first != EventTables::kUndecided ? static_cast<LineEvent>(first)
-                                                      : kEventTables.Last[markers >> 8 & 0xffu];
-  return LineMarks{(markers & Bit(Separator)) != 0, event};
-}
-
-
-ShortString<5> SignOffTime(std::string_view line) { return Copy(line, 1, 5); }
-
-void ReadDateLine(std::string_view line, DateLineFacts& facts) {
-  ParseLogDate(line, facts);
-  ParseLoginLine(line, facts);
-}
-
 namespace {
 
 // The line after a separator: its date is shown, and if it passes it opens a call.
@@ -317,14 +337,18 @@ void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener&
   if (InPeriod(scanner.Period, facts)) StartCall(scanner, facts);
 }
 
-// One line, with its marks, its sign-off time and, when it may be a date line, its
-// date-line facts (null otherwise), all found beforehand; the time is read only for
-// a sign-off. The counted lines are left for the caller to add.
-void ScanMarkedLine(LogScanner& scanner, const LineMarks& marks, const ShortString<5>& time,
-                    const DateLineFacts* facts, ScanListener& listener) {
-  if (scanner.ExpectDateLine) TakeDateLine(scanner, *facts, listener);
+// One line and its marks: every step of ScanLine but adding the counted lines.
+// Out of line, so that the reader's visitor stays small for the lines that only
+// count.
+[[gnu::noinline]] void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks,
+                                      ScanListener& listener) {
+  if (scanner.ExpectDateLine) {
+    DateLineFacts facts;
+    ReadDateLine(line, facts);
+    TakeDateLine(scanner, facts, listener);
+  }
   if (scanner.InCall) {
-    ApplyEvent(scanner, marks, time);
+    ApplyEvent(scanner, marks, line);
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;
@@ -334,53 +358,41 @@ void ScanMarkedLine(LogScanner& scanner, const LineMarks& marks, const ShortStri
   scanner.ExpectDateLine = NextIsDateLine(marks);
 }
 
+// The scanner as the reader's visitor: a line that only counts (most of them) is
+// one addition; it asks for the line after a separator, its date line.
+class LogVisitor final : public LineVisitor {
+ public:
+  LogVisitor(LogScanner& scanner, ScanListener& listener) : scanner_(scanner), listener_(listener) {}
+  bool Visit(std::string_view line, std::uint32_t markers) override {
+    LineMarks marks = MarksOf(markers);
+    if (!scanner_.ExpectDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
+      scanner_.Counted[static_cast<std::size_t>(marks.Event)] += scanner_.InCall;
+      return false;
+    }
+    ScanMarkedLine(scanner_, line, marks, listener_);
+    return scanner_.ExpectDateLine;
+  }
+
+ private:
+  LogScanner& scanner_;
+  ScanListener& listener_;
+};
+
 }  // namespace
 
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
-  DateLineFacts facts;
-  if (scanner.ExpectDateLine) ReadDateLine(line, facts);
-  ScanMarkedLine(scanner, MarkLine(line), SignOffTime(line), &facts, listener);
+  ScanMarkedLine(scanner, line, MarkLine(line), listener);
   AddCounted(scanner);
 }
 
-void MarkedLines::Clear() {
-  Steps.clear();
-  Dates.clear();
-  Rest = {};
-  NextMayBeDateLine = true;
-}
-
-bool MarkedLines::Visit(std::string_view line, std::uint32_t markers) {
-  LineMarks marks = MarksOf(markers);
-  bool mayBeDateLine = std::exchange(NextMayBeDateLine, NextIsDateLine(marks));
-  if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {  // most lines
-    if (IsKeptCount(marks.Event)) ++Rest[static_cast<std::size_t>(marks.Event) - kFirstKeptCount];
-    return false;
+void ScanLog(LogScanner& scanner, TextReader& reader, ScanListener& listener) {
+  LogVisitor visitor(scanner, listener);
+  try {
+    reader.VisitLines(kLogLineLength, visitor);
+  } catch (...) {
+    AddCounted(scanner);
+    throw;
   }
-  AddStep(line, marks, mayBeDateLine);
-  return NextMayBeDateLine;
-}
-
-void MarkedLines::AddStep(std::string_view line, const LineMarks& marks, bool mayBeDateLine) {
-  MarkedStep& step = Steps.emplace_back();
-  step.CountedBefore = std::exchange(Rest, KeptCounts{});
-  step.Marks = marks;
-  if (IsSignOff(marks.Event)) step.Time = SignOffTime(line);
-  step.HasDate = mayBeDateLine;
-  if (mayBeDateLine) ReadDateLine(line, Dates.emplace_back());
-}
-
-void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {
-  auto countInCall = [&scanner](const KeptCounts& counts) {
-    if (!scanner.InCall) return;
-    for (std::size_t kept = 0; kept < kKeptCounts; ++kept) scanner.Counted[kFirstKeptCount + kept] += counts[kept];
-  };
-  std::size_t date = 0;
-  for (const MarkedStep& step : lines.Steps) {
-    countInCall(step.CountedBefore);
-    ScanMarkedLine(scanner, step.Marks, step.Time, step.HasDate ? &lines.Dates[date++] : nullptr, listener);
-  }
-  countInCall(lines.Rest);
   AddCounted(scanner);
 }
 

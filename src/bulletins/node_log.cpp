@@ -2,17 +2,13 @@
 
 #include <utility>
 
-#include "bulletins/marked_log.h"
+#include "scan/text_files.h"
 
 namespace korvalt {
 
 namespace {
 
-constexpr std::size_t kLogLineLength = 100;
-
-// The scanner's findings: dates to the progress display, rows to the writer. The
-// rows are built on this thread: a thread of their own cost more in hand-offs and
-// wake-ups than it took off this one, and the files are written behind anyway.
+// The scanner's findings: dates to the progress display, rows to the writer.
 class RowsListener final : public ScanListener {
  public:
   RowsListener(DateProgress& progress, BulletinWriter& writer) : progress_(progress), writer_(writer) {}
@@ -29,12 +25,11 @@ class RowsListener final : public ScanListener {
 }  // namespace
 
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer,
-                 DateProgress& progress, Threads& threads) {
-  MarkedLog marked(std::move(log), kLogLineLength, threads);
+                 DateProgress& progress) {
+  TextReader reader(std::move(log), &LogMarkers());
   RowsListener listener(progress, writer);
-  const MarkedLines* lines = nullptr;
-  while (marked.NextLines(lines)) ScanMarkedLines(scanner, *lines, listener);
-  marked.Close();
+  ScanLog(scanner, reader, listener);
+  reader.Close();
 }
 
 }  // namespace korvalt

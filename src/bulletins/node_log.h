@@ -1,8 +1,10 @@
 // One node's activity log read to its end into the scanner: the fast path of a
-// bulletin run behind one call. The lines are read and marked ahead on the host's
-// threads; the completed calls become caller rows, and the dates the scanner passes
-// go to progress, on the calling thread. Without threads from the host all of it
-// runs on the calling thread, with the same bytes.
+// bulletin run behind one call. The log is read in turn on the calling thread, a
+// buffer at a time, and only the lines that hold a marker (or are read as date
+// lines) are looked at; the completed calls become caller rows there too, and the
+// bulletins' files are written behind it (see host/files.h). One thread scans:
+// threads reading parts of the log at once took a quarter more processor time in
+// all than they saved.
 #pragma once
 
 #include <memory>
@@ -10,14 +12,13 @@
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
 #include "host/files.h"
-#include "host/threads.h"
 
 namespace korvalt {
 
-// Lines longer than 100 characters are cut. When it returns, every caller row is
-// written through writer and the log is closed, so the writer is free for the
-// node's totals; a read or write error is raised after the rows before it.
+// When it returns, every caller row is written through writer and the log is
+// closed, so the writer is free for the node's totals; a read or write error is
+// raised after the rows before it.
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer,
-                 DateProgress& progress, Threads& threads);
+                 DateProgress& progress);
 
 }  // namespace korvalt

@@ -20,12 +20,6 @@ class InputFile {
   // Fills up to size bytes; 0 at the end of the file. Throws on a read error (100).
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   virtual void Close() = 0;
-  // A regular file can also be read in parts, by several threads at once: its size
-  // when it was opened, or 0 for a file that can only be read in turn (a FIFO, a
-  // device). ReadAt, called only when that size is above 0, reads at an offset
-  // without moving Read's position, like Read otherwise.
-  virtual std::uint64_t SizeForParts() { return 0; }
-  virtual std::size_t ReadAt(char*, std::size_t, std::uint64_t) { return 0; }
 };
 
 // A file being written. Nothing is visible under the file's name until Commit:

@@ -156,18 +156,17 @@ struct TextReader::State {
   }
 
   // The common case of VisitLines, in one loop: hands visitor the lines that lie
-  // wholly in the buffer and start before until. A line the visitor asked for is
+  // wholly in the buffer. A line the visitor asked for is
   // read on its own; otherwise the loop goes from one marked position to the next
   // over the whole buffer, and only a line that holds a marked position is looked
   // at (and handed over when a text is found in it), so the lines between cost
   // nothing. Stops at the first line it cannot take so (one that crosses the end of
   // the buffer or ends at Ctrl-Z), which VisitLines then takes. wanted as there.
-  bool VisitLinesInBuffer(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor, bool wanted) {
-    if (SkipLineFeed || Finished || until <= BufferOffset + Position) return wanted;
-    std::size_t limit = until - BufferOffset < End ? static_cast<std::size_t>(until - BufferOffset) : End;
+  bool VisitLinesInBuffer(std::size_t maxLength, LineVisitor& visitor, bool wanted) {
+    if (SkipLineFeed || Finished) return wanted;
     std::size_t textEnd = std::min(TextEnd, End);
     std::size_t candidate = 0;  // the next marked position, once it is at or after Position
-    while (Position < limit) {
+    while (Position < End) {
       if (wanted) {
         if (!VisitNextLine(maxLength, visitor, wanted)) return wanted;
         continue;
@@ -176,7 +175,7 @@ struct TextReader::State {
       if (candidate >= textEnd) return false;  // PassLinesWithoutTexts goes on from here
       std::size_t start = LineStartBefore(candidate);
       std::size_t stop = StopFrom(candidate);
-      if (start >= limit || stop == End || Buffer[stop] == kEndOfText) {
+      if (stop == End || Buffer[stop] == kEndOfText) {
         Position = start;
         return false;
       }
@@ -291,25 +290,16 @@ bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
   return s.ReadLineInBuffer(line, maxLength) || s.ReadLineAcrossRefills(line, maxLength);
 }
 
-bool TextReader::VisitLines(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor) {
+void TextReader::VisitLines(std::size_t maxLength, LineVisitor& visitor) {
   State& s = *state_;
   std::string_view line;
   std::uint32_t found = 0;
-  for (bool wanted = true;; ) {
-    wanted = s.VisitLinesInBuffer(maxLength, until, visitor, wanted);
+  for (bool wanted = true;;) {
+    wanted = s.VisitLinesInBuffer(maxLength, visitor, wanted);
     if (!wanted) s.PassLinesWithoutTexts();
-    // A Ctrl-Z puts the offset at the end of the buffer, which may lie past until:
-    // the text has still ended. Asked only at until, so no line pays for it.
-    if (NextLineOffset() >= until) return !s.Finished;
-    if (!s.ReadFoundLine(line, maxLength, found)) return false;
+    if (!s.ReadFoundLine(line, maxLength, found)) return;
     wanted = visitor.Visit(line, found);
   }
-}
-
-std::uint64_t TextReader::NextLineOffset() {
-  State& s = *state_;
-  s.SettleSplitLineEnd();
-  return s.BufferOffset + s.Position;
 }
 
 void TextReader::Close() {

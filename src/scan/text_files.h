@@ -37,16 +37,11 @@ class TextReader {
   // The next line, cut to its first maxLength bytes (the rest of it is skipped).
   // The view stays valid until the next call. False at the end of the text.
   bool ReadLine(std::string_view& line, std::size_t maxLength);
-  // For a reader made with texts: hands the lines from the next on to visitor, each
-  // cut as ReadLine cuts it, but may pass over the lines in which none of the texts
-  // stands (most of a log's lines, in a few instructions), unless the visitor
-  // asked for the line. The first line is always handed over. Stops before the
-  // first line that starts at offset until or later (true), or at the end of the
-  // text (false), also when a Ctrl-Z ended it before until.
-  bool VisitLines(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor);
-  // How many bytes of the file the lines read so far took, line ends included: where
-  // the next line starts. A CR LF that a refill split is settled first.
-  std::uint64_t NextLineOffset();
+  // For a reader made with texts: hands the lines from the next to the end of the
+  // text to visitor, each cut as ReadLine cuts it, but may pass over the lines in
+  // which none of the texts stands (most of a log's lines, in a few instructions),
+  // unless the visitor asked for the line. The first line is always handed over.
+  void VisitLines(std::size_t maxLength, LineVisitor& visitor);
   void Close();
 
  private:

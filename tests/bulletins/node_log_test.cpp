@@ -12,7 +12,6 @@
 #include "support/faulty_files.h"
 #include "support/memory_files.h"
 #include "support/piece_input.h"
-#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -41,7 +40,7 @@ struct DatesSeen final : DateProgress {
   std::set<std::thread::id> Threads;
 };
 
-// Calls over several parts of the log, on changing days, with every kind of line
+// Calls over many buffers of the log, on changing days, with every kind of line
 // that counts.
 std::string ManyCalls(int calls) {
   std::string log;
@@ -62,14 +61,13 @@ struct NodeRun {
   std::string Totals;
   DatesSeen Dates;
   std::set<std::thread::id> Writers;
-  unsigned ThreadsStarted = 0;
   std::string Error;  // "<code> at <location>" of a run-time error, or "no error"
 };
 
 // One node's bulletin: the rows, then the totals. With readFault, reading fails at
 // the end of the log there. The bulletins are B.BBS and B.SCR of bulletins when
 // given, else they are noted in run.
-void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const std::string& readFault = "",
+void ScanInto(NodeRun& run, const std::string& log, const std::string& readFault = "",
               FileSystem* bulletins = nullptr) {
   AnsiColourTable ansi;
   BuildAnsiColourTable(ansi);
@@ -81,65 +79,50 @@ void ScanInto(NodeRun& run, const std::string& log, unsigned refuseFrom, const s
   LogScanner scanner;
   scanner.Period = MakeReportPeriod(RunMode::All, {1995, 3, 15});
   BeginNode(scanner);
-  TestThreads threads(refuseFrom);
-  auto file = std::make_unique<PieceInput>(
-      log, PieceOptions{.LargestPiece = 5000, .InParts = true, .ReadFaultAt = readFault});
+  auto file = std::make_unique<PieceInput>(log, PieceOptions{.LargestPiece = 5000, .ReadFaultAt = readFault});
   run.Error = ErrorOf([&] {
-    ScanNodeLog(scanner, std::move(file), writer, run.Dates, threads);
+    ScanNodeLog(scanner, std::move(file), writer, run.Dates);
     WriteTotals(writer, 1, scanner.Totals);  // the writer is free again
     plain.Close();
     colour.Close();
   });
   run.Totals = Summary(scanner.Totals);
-  run.ThreadsStarted = threads.Started;
 }
 
-TEST(ScanNodeLog, WithoutThreadsTheWorkRunsOnTheCallingThreadWithTheSameBytes) {
-  const std::string log = ManyCalls(6000);  // about 1.3 MB: five parts
-  NodeRun threaded;
-  ScanInto(threaded, log, UINT_MAX);
-  EXPECT_GT(threaded.ThreadsStarted, 1u);
-  EXPECT_EQ("6000 6000 6000 6000 0 5142 T0/0 0/0", threaded.Totals);
-  EXPECT_EQ(std::set{std::this_thread::get_id()}, threaded.Dates.Threads) << "progress is shown on the caller's thread";
-  struct Case {
-    const char* Name;
-    unsigned RefuseFrom;
-  };
-  for (const Case& c : {Case{"every thread refused", 1}, Case{"one reader", 2}, Case{"two readers", 3}}) {
-    SCOPED_TRACE(c.Name);
-    NodeRun run;
-    ScanInto(run, log, c.RefuseFrom);
-    EXPECT_EQ(c.RefuseFrom - 1, run.ThreadsStarted);
-    EXPECT_TRUE(threaded.Plain == run.Plain);
-    EXPECT_TRUE(threaded.Colour == run.Colour);
-    EXPECT_EQ(threaded.Totals, run.Totals);
-    EXPECT_EQ(threaded.Dates.Text, run.Dates.Text);
-    EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Writers) << "rows are built on the caller's thread";
-  }
+// Every call of a log over many buffers becomes a row in both files, on the
+// caller's thread, and the dates go to the progress display there too.
+TEST(ScanNodeLog, EveryCallBecomesARowOnTheCallersThread) {
+  NodeRun run;
+  ScanInto(run, ManyCalls(6000));
+  EXPECT_EQ("no error", run.Error);
+  EXPECT_EQ("6000 6000 6000 6000 0 5142 T0/0 0/0", run.Totals);
+  EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Writers);
+  EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Dates.Threads);
+  std::size_t rows = 0;
+  for (std::size_t at = run.Plain.find("USER "); at != std::string::npos; at = run.Plain.find("USER ", at + 1)) ++rows;
+  EXPECT_EQ(6000u, rows);
+  EXPECT_NE(std::string::npos, run.Plain.find("USER 5999")) << "the last call";
+  std::string dates;
+  for (int i = 0; i < 6000; ++i) dates += "3-" + std::to_string(10 + i % 5) + " ";
+  EXPECT_EQ(dates, run.Dates.Text) << "the date of each call";
 }
 
 TEST(ScanNodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
-  for (unsigned refuseFrom : {UINT_MAX, 1u}) {
-    SCOPED_TRACE(refuseFrom);
-    NodeRun run;
-    ScanInto(run, ManyCalls(2000), refuseFrom, "LOG");
-    EXPECT_EQ("100 at LOG", run.Error);
-    EXPECT_EQ("2000 2000 2000 2000 0 1714 T0/0 0/0", run.Totals);
-  }
+  NodeRun run;
+  ScanInto(run, ManyCalls(2000), "LOG");
+  EXPECT_EQ("100 at LOG", run.Error);
+  EXPECT_EQ("2000 2000 2000 2000 0 1714 T0/0 0/0", run.Totals);
 }
 
 // The rows are written as the scanner completes the calls: a disk that fills up
-// stops the run with its error, whether the log is read on threads or not.
+// stops the run with its error.
 TEST(ScanNodeLog, AWriteErrorComesOutOfTheRun) {
-  for (unsigned refuseFrom : {UINT_MAX, 1u}) {
-    SCOPED_TRACE(refuseFrom);
-    MemoryFileSystem disk;
-    FaultyFileSystem files(disk);
-    files.Add({.Operation = FileOperation::Write, .Nth = 3, .Code = DosError::kWriteFault, .Name = "B.BBS"});
-    NodeRun run;
-    ScanInto(run, ManyCalls(6000), refuseFrom, "", &files);
-    EXPECT_EQ(std::to_string(DosError::kWriteFault) + " at B.BBS", run.Error);
-  }
+  MemoryFileSystem disk;
+  FaultyFileSystem files(disk);
+  files.Add({.Operation = FileOperation::Write, .Nth = 3, .Code = DosError::kWriteFault, .Name = "B.BBS"});
+  NodeRun run;
+  ScanInto(run, ManyCalls(6000), "", &files);
+  EXPECT_EQ(std::to_string(DosError::kWriteFault) + " at B.BBS", run.Error);
 }
 
 }  // namespace

@@ -171,18 +171,6 @@ TEST_P(FileSystemContract, AFileWithoutCommitLeavesNoTraceAndTheOldOneWhole) {
   EXPECT_EQ("old bulletin\r\n", Read("BULL1.BBS"));
 }
 
-TEST_P(FileSystemContract, ARegularFileCanBeReadInParts) {
-  world_->Plant("C:\\BBS\\ACT1", "0123456789");
-  auto file = files_.OpenForReading("ACT1");
-  ASSERT_EQ(10u, file->SizeForParts());
-  char buffer[4];
-  ASSERT_EQ(4u, file->ReadAt(buffer, 4, 6));
-  EXPECT_EQ("6789", std::string(buffer, 4));
-  ASSERT_EQ(4u, file->Read(buffer, 4)) << "ReadAt leaves Read's place alone";
-  EXPECT_EQ("0123", std::string(buffer, 4));
-  EXPECT_EQ(0u, file->ReadAt(buffer, 4, 10));
-}
-
 // Names are found whatever their case; where several differ only in case, the
 // exact one, else the smallest in byte order.
 TEST_P(FileSystemContract, NamesAreFoundWhateverTheirCaseTheExactOneFirst) {

@@ -107,8 +107,8 @@ struct Recorder final : LineVisitor {
 };
 
 // VisitLines hands over the lines that ReadLine gives, in order, each with what the
-// texts find in it: at least the first, every one with a text, every one asked
-// for, and nothing after until. Lines of every kind of end fall at every place of
+// texts find in it: at least the first, every one with a text and every one asked
+// for. Lines of every kind of end fall at every place of
 // the buffers (64 KiB, filled in pieces of any size), Ctrl-Z among them, and lines
 // longer than the cut, with texts on either side of it.
 TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
@@ -132,17 +132,16 @@ TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
       }
       if (round % 3 == 1) text[text.size() / 2 + random() % 1000] = 26;  // Ctrl-Z ends the text
       std::size_t chunk = round % 2 == 0 ? 65536 : 1 + random() % 70000;
-      std::uint64_t until = round % 4 == 3 ? text.size() / 3 : ~std::uint64_t{0};
 
       TextReader all(std::make_unique<PieceInput>(text, chunk));
       std::vector<std::string> every;
       std::string_view line;
-      while (all.NextLineOffset() < until && all.ReadLine(line, 100)) {
+      while (all.ReadLine(line, 100)) {
         every.emplace_back(std::string(line) + "|" + std::to_string(set.Find(line)));
       }
       TextReader visiting(std::make_unique<PieceInput>(text, chunk), &set);
       Recorder recorder;
-      EXPECT_EQ(until == ~std::uint64_t{0}, !visiting.VisitLines(100, until, recorder));
+      visiting.VisitLines(100, recorder);
 
       std::size_t at = 0;
       bool wanted = true;

@@ -100,7 +100,7 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dos
   CheckFileName(dosName, location);
   auto found = FileAt(location);
   if (found == Files.end()) FailWithCode(DosError::kFileNotFound, dosName);
-  return std::make_unique<PieceInput>(found->second, PieceOptions{.InParts = true});
+  return std::make_unique<PieceInput>(found->second);
 }
 
 std::unique_ptr<OutputFile> MemoryFileSystem::Create(std::string_view dosName, bool flushToDisk) {

@@ -1,9 +1,8 @@
 // An input file held in memory, for tests: hands its bytes out in pieces of at
-// most LargestPiece, so that refills and part boundaries fall anywhere.
+// most LargestPiece, so that refills fall anywhere.
 #pragma once
 
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -16,7 +15,6 @@ namespace korvalt {
 
 struct PieceOptions {
   std::size_t LargestPiece = std::numeric_limits<std::size_t>::max();
-  bool InParts = false;          // readable in parts (SizeForParts, ReadAt) or only in turn
   std::string ReadFaultAt = {};  // when set, reading at the end fails with a read fault there
 };
 
@@ -28,21 +26,16 @@ class PieceInput final : public InputFile {
       : PieceInput(std::move(bytes), {.LargestPiece = largestPiece}) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
-    std::size_t n = ReadAt(buffer, size, next_);
+    if (next_ >= bytes_.size()) {
+      if (!options_.ReadFaultAt.empty()) FailWithCode(DosError::kReadFault, options_.ReadFaultAt);
+      return 0;
+    }
+    std::size_t n = std::min({size, bytes_.size() - next_, options_.LargestPiece});
+    std::memcpy(buffer, bytes_.data() + next_, n);
     next_ += n;
     return n;
   }
   void Close() override {}
-  std::uint64_t SizeForParts() override { return options_.InParts ? bytes_.size() : 0; }
-  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
-    if (offset >= bytes_.size()) {
-      if (!options_.ReadFaultAt.empty()) FailWithCode(DosError::kReadFault, options_.ReadFaultAt);
-      return 0;
-    }
-    std::size_t n = std::min({size, bytes_.size() - static_cast<std::size_t>(offset), options_.LargestPiece});
-    std::memcpy(buffer, bytes_.data() + offset, n);
-    return n;
-  }
 
  private:
   std::string bytes_;

@@ -79,8 +79,13 @@ class HostInputFile final : public InputFile {
     if (fd_ >= 0) close(fd_);
   }
 
+  // Tried again when a signal interrupts it.
   std::size_t Read(char* buffer, std::size_t size) override {
-    return Retried([&] { return read(fd_, buffer, size); });
+    for (;;) {
+      ssize_t n = read(fd_, buffer, size);
+      if (n >= 0) return static_cast<std::size_t>(n);
+      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
+    }
   }
 
   void Close() override {
@@ -88,30 +93,10 @@ class HostInputFile final : public InputFile {
     if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
   }
 
-  std::uint64_t SizeForParts() override { return sizeForParts_; }
-
-  std::size_t ReadAt(char* buffer, std::size_t size, std::uint64_t offset) override {
-    return Retried([&] { return pread(fd_, buffer, size, static_cast<off_t>(offset)); });
-  }
-
-  // A regular file of this size can be read in parts.
-  void AllowParts(std::uint64_t size) { sizeForParts_ = size; }
-
  private:
-  // A read, tried again when a signal interrupts it.
-  template <typename ReadCall>
-  std::size_t Retried(ReadCall readCall) {
-    for (;;) {
-      ssize_t n = readCall();
-      if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
-    }
-  }
-
   int fd_;
   std::string location_;
   std::string host_;
-  std::uint64_t sizeForParts_ = 0;
 };
 
 // Links the open file fd, which has no name, in under name: through /proc, or, where
@@ -343,7 +328,6 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
   struct stat info {};
   if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName, host);
   if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
-  if (S_ISREG(info.st_mode)) file->AllowParts(static_cast<std::uint64_t>(info.st_size));
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
 }
