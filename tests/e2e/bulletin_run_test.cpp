@@ -377,9 +377,10 @@ class FifoFeeder {
   std::thread writer_;
 };
 
-// A log of more than one part whose Ctrl-Z falls near the end of the first, with a
-// call after it: read from a regular file (in parts) and through a FIFO (in turn),
-// the bulletins are the same bytes, and the call after the Ctrl-Z is not in them.
+// A log of more than one buffer whose Ctrl-Z falls near the end of the first, with
+// a call after it: read from a regular file and through a FIFO (which hands it over
+// in other pieces), the bulletins are the same bytes, and the call after the Ctrl-Z
+// is not in them.
 TEST(BulletinRun, CtrlZEndsALogAlikeFromAFileAndThroughAFifo) {
   std::string log;
   for (int line = 0; line < 1310; ++line) log += std::string(98, 'z') + "\r\n";

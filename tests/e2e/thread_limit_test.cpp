@@ -10,7 +10,8 @@
 namespace korvalt::testing {
 namespace {
 
-// Calls over a dozen parts of the log, so that a run wants every thread it has.
+// Calls over many blocks of both bulletins, so that a run wants every thread it has
+// (one for each file it writes).
 std::string LargeLog() {
   std::string log;
   for (int i = 0; i < 12000; ++i) {
