@@ -165,25 +165,29 @@ struct TextReader::State {
   bool VisitLinesInBuffer(std::size_t maxLength, LineVisitor& visitor, bool wanted) {
     if (SkipLineFeed || Finished) return wanted;
     std::size_t textEnd = std::min(TextEnd, End);
-    std::size_t candidate = 0;  // the next marked position, once it is at or after Position
+    MarkedPositions marked(Candidates.get(), End);
     while (Position < End) {
       if (wanted) {
         if (!VisitNextLine(maxLength, visitor, wanted)) return wanted;
         continue;
       }
-      if (candidate < Position) candidate = CandidateFrom(Position);
+      std::size_t candidate = marked.From(Position);
       if (candidate >= textEnd) return false;  // PassLinesWithoutTexts goes on from here
-      std::size_t start = LineStartBefore(candidate);
-      std::size_t stop = StopFrom(candidate);
+      // Most often the candidate lies in the line at Position, whose end is found
+      // fastest.
+      std::size_t start = Position;
+      std::size_t stop = NextStop();
+      if (candidate > stop) {
+        start = LineStartBefore(candidate);
+        stop = StopFrom(candidate);
+      }
       if (stop == End || Buffer[stop] == kEndOfText) {
         Position = start;
         return false;
       }
       std::size_t cut = std::min(stop, start + maxLength);
       std::uint32_t found = 0;
-      for (; candidate < cut; candidate = CandidateFrom(candidate + 1)) {
-        found |= Texts->FindAt(Buffer, candidate, start, cut);
-      }
+      for (; candidate < cut; candidate = marked.Next()) found |= Texts->FindAt(Buffer, candidate, start, cut);
       Position = start;
       PassLineEnd(stop);
       if (found != 0) wanted = visitor.Visit(std::string_view(Buffer + start, cut - start), found);
@@ -191,6 +195,42 @@ struct TextReader::State {
     }
     return wanted;
   }
+
+  // The marked positions of the buffer in turn, a word of marks at a time.
+  class MarkedPositions {
+   public:
+    MarkedPositions(const std::uint64_t* bits, std::size_t end)
+        : bits_(bits), last_(end / kWordBits), end_(end), rest_(bits[0]) {
+      Settled();
+    }
+    // The first at or after from, or the end of the buffer.
+    std::size_t From(std::size_t from) {
+      if (Current() >= from) return Current();
+      word_ = from / kWordBits;
+      rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
+      return Settled();
+    }
+    // The one after the current one.
+    std::size_t Next() {
+      rest_ &= rest_ - 1;
+      return Settled();
+    }
+
+   private:
+    std::size_t Current() const {
+      return rest_ == 0 ? end_ : word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(rest_));
+    }
+    std::size_t Settled() {
+      while (rest_ == 0 && word_ < last_) rest_ = bits_[++word_];
+      return Current();
+    }
+
+    const std::uint64_t* bits_;
+    std::size_t last_;  // no mark lies past this word (MarkCandidates clears them)
+    std::size_t end_;
+    std::size_t word_ = 0;
+    std::uint64_t rest_ = 0;  // the marks of word_ not yet passed
+  };
 
   // The line at Position, if it lies wholly in the buffer: to visitor whatever it
   // holds. False when it does not.
