@@ -5,12 +5,18 @@
 // back) without a byte of them being copied. A stop request ends a wait at once:
 // Put and Take then give false, and Take gives false from then on even when items
 // are left, so a stopped consumer drops what it has not taken.
+//
+// A hand-off is often a wake-up of another thread, which costs the kernel far more
+// than the hand-off itself: a thread is woken only when it waits, one at a time (an
+// item or a free place is for one waiter), and the stop request's wake-up is set
+// up only by a thread that is about to wait.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 #include <utility>
 
@@ -26,32 +32,79 @@ class HandOff {
   // Waits for room, then adds item at the end; false, and item left as it was, when
   // stop is requested first.
   bool Put(T&& item, std::stop_token stop = {}) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!changed_.wait(lock, stop, [&] { return items_.size() < capacity_; })) return false;
-      items_.push_back(std::move(item));
-    }
-    changed_.notify_all();
+    std::optional<StopWake> stopWake;  // declared first: it goes after the lock is let go
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!WaitUntil(lock, putters_, stop, stopWake, [&] { return queued_.size() < capacity_; })) return false;
+    queued_.push_back(std::move(item));
+    WakeOne(lock, takers_);
     return true;
   }
 
   // Waits for an item, then moves the first into item; false when stop is requested.
   bool Take(T& item, std::stop_token stop = {}) {
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      if (!changed_.wait(lock, stop, [&] { return !items_.empty(); }) || stop.stop_requested()) return false;
-      item = std::move(items_.front());
-      items_.pop_front();
+    std::optional<StopWake> stopWake;
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (!WaitUntil(lock, takers_, stop, stopWake, [&] { return !queued_.empty(); })) return false;
+    if (stop.stop_requested()) {
+      WakeOne(lock, takers_);  // the item may have been meant for this thread
+      return false;
     }
-    changed_.notify_all();
+    item = std::move(queued_.front());
+    queued_.pop_front();
+    WakeOne(lock, putters_);
     return true;
   }
 
  private:
+  // What one side waits for, and how many threads wait for it.
+  struct Waiters {
+    std::condition_variable Changed;
+    std::size_t Count = 0;
+  };
+
+  // Wakes every waiter of this queue when a stop is requested: each then looks at
+  // its own token. The lock orders the wake-up after the waiter's last look.
+  struct WakeAll {
+    HandOff* Queue;
+    void operator()() const {
+      { std::lock_guard<std::mutex> lock(Queue->mutex_); }
+      Queue->putters_.Changed.notify_all();
+      Queue->takers_.Changed.notify_all();
+    }
+  };
+  using StopWake = std::stop_callback<WakeAll>;
+
+  // Waits, counted among side's waiters, until ready() holds or stop is requested;
+  // ready() at the end (with the lock held). stopWake must outlive the lock: the
+  // callback takes the lock, and its end waits for a callback that is running.
+  template <typename Ready>
+  bool WaitUntil(std::unique_lock<std::mutex>& lock, Waiters& side, std::stop_token stop,
+                 std::optional<StopWake>& stopWake, Ready ready) {
+    if (ready()) return true;
+    if (stop.stop_possible()) {
+      lock.unlock();  // a stop already requested runs the callback here, at once
+      stopWake.emplace(stop, WakeAll{this});
+      lock.lock();
+    }
+    ++side.Count;
+    while (!ready() && !stop.stop_requested()) side.Changed.wait(lock);
+    --side.Count;
+    return ready();
+  }
+
+  // Wakes one of side's waiters, if any, after letting go of the lock, so that the
+  // woken thread does not wait for it again at once.
+  void WakeOne(std::unique_lock<std::mutex>& lock, Waiters& side) {
+    bool anyWaits = side.Count > 0;
+    lock.unlock();
+    if (anyWaits) side.Changed.notify_one();
+  }
+
   const std::size_t capacity_;
   std::mutex mutex_;
-  std::condition_variable_any changed_;
-  std::deque<T> items_;
+  std::deque<T> queued_;
+  Waiters putters_;  // for a free place
+  Waiters takers_;   // for an item
 };
 
 }  // namespace korvalt
