@@ -25,6 +25,9 @@ constexpr unsigned kMostReaders = 4;
 // scanner, so that readers seldom wait when the scanner's thread is not running.
 // They are shared out among the readers' lanes.
 constexpr unsigned kSpareParts = 2;
+// A reader that waits for a part to fill is woken only once this many are free,
+// and fills them in a row: half the wake-ups, for a part more in each lane.
+constexpr std::size_t kPartsPerWakeUp = 2;
 
 // The shared log read from an offset on, for the TextReader of one part.
 class PartFile final : public InputFile {
@@ -75,7 +78,7 @@ struct Part {
 // One reader's parts. Part n of the log is read by reader n % Readers, so the parts
 // that come out of the readers' lanes in turn are the log's parts in file order.
 struct Lane {
-  explicit Lane(std::size_t parts) : Parts(parts), Filled(parts), Free(parts) {}
+  explicit Lane(std::size_t parts) : Parts(parts), Filled(parts), Free(parts, kPartsPerWakeUp) {}
   const std::size_t Parts;
   HandOff<Part> Filled;
   HandOff<Part> Free;
@@ -108,8 +111,9 @@ struct MarkedLog::State {
   // kMostReaders), fewer when the host refuses threads; then gives each its parts.
   void StartReaders(Threads& threads) {
     unsigned wanted = std::clamp(threads.UsableProcessors(), 1u, kMostReaders);
-    // As many parts in all as one for each reader and the spare ones.
-    std::size_t parts = std::max<std::size_t>(1, (wanted + kSpareParts) / wanted);
+    // As many parts in all as one for each reader and the spare ones, and in each
+    // lane at least the parts of a wake-up.
+    std::size_t parts = std::max<std::size_t>(kPartsPerWakeUp, (wanted + kSpareParts) / wanted);
     for (unsigned reader = 0; reader < wanted; ++reader) Lanes.push_back(std::make_unique<Lane>(parts));
     for (unsigned reader = 0; reader < wanted; ++reader) {
       std::jthread thread = threads.Start([this, reader](std::stop_token stop) { ReadParts(reader, stop); });

@@ -25,7 +25,10 @@ namespace korvalt {
 template <typename T>
 class HandOff {
  public:
-  explicit HandOff(std::size_t capacity) : capacity_(capacity) {}
+  // A taker that has to wait is woken only once batch items are queued (or Hurry is
+  // called), and then takes them one after another without waiting: one wake-up
+  // for batch items where the taker keeps ahead of the putter.
+  explicit HandOff(std::size_t capacity, std::size_t batch = 1) : capacity_(capacity), batch_(batch) {}
   HandOff(const HandOff&) = delete;
   HandOff& operator=(const HandOff&) = delete;
 
@@ -34,24 +37,35 @@ class HandOff {
   bool Put(T&& item, std::stop_token stop = {}) {
     std::optional<StopWake> stopWake;  // declared first: it goes after the lock is let go
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!WaitUntil(lock, putters_, stop, stopWake, [&] { return queued_.size() < capacity_; })) return false;
+    auto room = [&] { return queued_.size() < capacity_; };
+    if (!WaitUntil(lock, putters_, stop, stopWake, room, room)) return false;
     queued_.push_back(std::move(item));
-    WakeOne(lock, takers_);
+    WakeOne(lock, takers_, TakerMayGo());
     return true;
+  }
+
+  // Wakes a waiting taker for what is queued, fewer than a batch: the putter has
+  // nothing more to put before it needs what the taker gives back.
+  void Hurry() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    hurried_ = !queued_.empty();
+    WakeOne(lock, takers_, hurried_);
   }
 
   // Waits for an item, then moves the first into item; false when stop is requested.
   bool Take(T& item, std::stop_token stop = {}) {
     std::optional<StopWake> stopWake;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!WaitUntil(lock, takers_, stop, stopWake, [&] { return !queued_.empty(); })) return false;
+    auto any = [&] { return !queued_.empty(); };
+    if (!WaitUntil(lock, takers_, stop, stopWake, any, [&] { return TakerMayGo(); })) return false;
     if (stop.stop_requested()) {
-      WakeOne(lock, takers_);  // the item may have been meant for this thread
+      WakeOne(lock, takers_, TakerMayGo());  // the items may have been meant for this thread
       return false;
     }
     item = std::move(queued_.front());
     queued_.pop_front();
-    WakeOne(lock, putters_);
+    if (queued_.empty()) hurried_ = false;
+    WakeOne(lock, putters_, true);
     return true;
   }
 
@@ -74,12 +88,13 @@ class HandOff {
   };
   using StopWake = std::stop_callback<WakeAll>;
 
-  // Waits, counted among side's waiters, until ready() holds or stop is requested;
-  // ready() at the end (with the lock held). stopWake must outlive the lock: the
-  // callback takes the lock, and its end waits for a callback that is running.
-  template <typename Ready>
+  // Unless ready() holds at once, waits, counted among side's waiters, until woken()
+  // holds or stop is requested; ready() at the end (with the lock held). stopWake
+  // must outlive the lock: the callback takes the lock, and its end waits for a
+  // callback that is running.
+  template <typename Ready, typename Woken>
   bool WaitUntil(std::unique_lock<std::mutex>& lock, Waiters& side, std::stop_token stop,
-                 std::optional<StopWake>& stopWake, Ready ready) {
+                 std::optional<StopWake>& stopWake, Ready ready, Woken woken) {
     if (ready()) return true;
     if (stop.stop_possible()) {
       lock.unlock();  // a stop already requested runs the callback here, at once
@@ -87,21 +102,25 @@ class HandOff {
       lock.lock();
     }
     ++side.Count;
-    while (!ready() && !stop.stop_requested()) side.Changed.wait(lock);
+    while (!woken() && !stop.stop_requested()) side.Changed.wait(lock);
     --side.Count;
     return ready();
   }
 
-  // Wakes one of side's waiters, if any, after letting go of the lock, so that the
-  // woken thread does not wait for it again at once.
-  void WakeOne(std::unique_lock<std::mutex>& lock, Waiters& side) {
-    bool anyWaits = side.Count > 0;
+  bool TakerMayGo() const { return queued_.size() >= batch_ || (hurried_ && !queued_.empty()); }
+
+  // When due, wakes one of side's waiters, if any, after letting go of the lock, so
+  // that the woken thread does not wait for it again at once.
+  void WakeOne(std::unique_lock<std::mutex>& lock, Waiters& side, bool due) {
+    bool wake = due && side.Count > 0;
     lock.unlock();
-    if (anyWaits) side.Changed.notify_one();
+    if (wake) side.Changed.notify_one();
   }
 
   const std::size_t capacity_;
+  const std::size_t batch_;
   std::mutex mutex_;
+  bool hurried_ = false;  // what is queued may be taken by a waiting taker
   std::deque<T> queued_;
   Waiters putters_;  // for a free place
   Waiters takers_;   // for an item
