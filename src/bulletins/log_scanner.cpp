@@ -304,11 +304,9 @@ LineMarks MarksOf(std::uint32_t markers) {
 
 ShortString<5> SignOffTime(std::string_view line) { return Copy(line, 1, 5); }
 
-DateLineFacts ReadDateLine(std::string_view line) {
-  DateLineFacts facts;
+void ReadDateLine(std::string_view line, DateLineFacts& facts) {
   ParseLogDate(line, facts);
   ParseLoginLine(line, facts);
-  return facts;
 }
 
 namespace {
@@ -340,7 +338,7 @@ void ScanMarkedLine(LogScanner& scanner, const LineMarks& marks, const ShortStri
 
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
   DateLineFacts facts;
-  if (scanner.ExpectDateLine) facts = ReadDateLine(line);
+  if (scanner.ExpectDateLine) ReadDateLine(line, facts);
   ScanMarkedLine(scanner, MarkLine(line), SignOffTime(line), &facts, listener);
   AddCounted(scanner);
 }
@@ -355,17 +353,21 @@ void MarkedLines::Clear() {
 bool MarkedLines::Visit(std::string_view line, std::uint32_t markers) {
   LineMarks marks = MarksOf(markers);
   bool mayBeDateLine = std::exchange(NextMayBeDateLine, NextIsDateLine(marks));
-  if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
+  if (!mayBeDateLine && !marks.Separator && OnlyCounts(marks.Event)) {  // most lines
     if (IsKeptCount(marks.Event)) ++Rest[static_cast<std::size_t>(marks.Event) - kFirstKeptCount];
     return false;
   }
+  AddStep(line, marks, mayBeDateLine);
+  return NextMayBeDateLine;
+}
+
+void MarkedLines::AddStep(std::string_view line, const LineMarks& marks, bool mayBeDateLine) {
   MarkedStep& step = Steps.emplace_back();
   step.CountedBefore = std::exchange(Rest, KeptCounts{});
   step.Marks = marks;
   if (IsSignOff(marks.Event)) step.Time = SignOffTime(line);
   step.HasDate = mayBeDateLine;
-  if (mayBeDateLine) Dates.push_back(ReadDateLine(line));
-  return NextMayBeDateLine;
+  if (mayBeDateLine) ReadDateLine(line, Dates.emplace_back());
 }
 
 void ScanMarkedLines(LogScanner& scanner, const MarkedLines& lines, ScanListener& listener) {

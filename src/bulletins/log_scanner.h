@@ -154,7 +154,8 @@ constexpr bool IsSignOff(LineEvent event) { return event >= LineEvent::SignedOff
 using KeptCounts = std::array<std::uint32_t, kKeptCounts>;
 // The time a sign-off line gives the call: its first 5 characters.
 ShortString<5> SignOffTime(std::string_view line);
-DateLineFacts ReadDateLine(std::string_view line);
+// Fills facts, a fresh record, with what line gives read as a date line.
+void ReadDateLine(std::string_view line, DateLineFacts& facts);
 // One log line, at most 100 characters (ScanNodeLog cuts longer ones).
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
 
@@ -185,6 +186,10 @@ struct MarkedLines final : LineVisitor {
   // The next line, and what LogMarkers found in it; true when the line after it
   // may be a date line, which must then be seen too.
   bool Visit(std::string_view line, std::uint32_t markers) override;
+
+ private:
+  // A line kept as a step: out of line, so that Visit stays small for the others.
+  [[gnu::noinline]] void AddStep(std::string_view line, const LineMarks& marks, bool mayBeDateLine);
 };
 
 // Every line of a run of marked lines, in order, with the same effect as ScanLine

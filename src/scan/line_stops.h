@@ -12,7 +12,8 @@ namespace korvalt {
 inline constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // Sets bits[0, words) for the words blocks of 64 bytes at bytes; pass is one of
-// AvailableVectorPasses().
-void MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, VectorPass pass);
+// AvailableVectorPasses(). True when one of the bytes is Ctrl-Z, which is so rare
+// that a reader need look for it only then.
+bool MarkLineStops(const char* bytes, std::size_t words, std::uint64_t* bits, VectorPass pass);
 
 }  // namespace korvalt

@@ -36,30 +36,6 @@ std::size_t RarestFragment(std::string_view text) {
 // A text of one byte repeated.
 bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == std::string_view::npos; }
 
-#if KORVALT_BYTE_VECTORS
-// 0xFF in the first 32 bytes, 0 in the next: the 16 bytes from 32 - n are 0xFF in
-// their first n.
-constexpr std::array<std::uint8_t, 64> kPrefixBytes = [] {
-  std::array<std::uint8_t, 64> bytes{};
-  for (std::size_t i = 0; i < 32; ++i) bytes[i] = 0xFF;
-  return bytes;
-}();
-#endif
-
-// Whether the first length bytes at line are those of text; 32 bytes of each are
-// read.
-bool SameBytes(const char* line, const char* text, std::size_t length) {
-#if KORVALT_BYTE_VECTORS
-  const char* prefix = reinterpret_cast<const char*>(kPrefixBytes.data()) + 32 - length;
-  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(prefix)) |
-                              ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) &
-                               vectors::Load<16>(prefix + 16));
-  return vectors::IsZero(differ);
-#else
-  return std::memcmp(line, text, length) == 0;
-#endif
-}
-
 }  // namespace
 
 SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass pass) : pass_(pass) {
@@ -190,20 +166,6 @@ void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint
   bits[words] = 0;
 }
 
-[[gnu::always_inline]] inline std::uint32_t SubstringSet::Confirm(std::string_view line, std::size_t at) const {
-  const auto* fragment = reinterpret_cast<const std::uint8_t*>(line.data() + at);
-  std::uint32_t found = 0;
-  std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
-  for (; texts != 0; texts &= texts - 1) {
-    auto k = static_cast<std::size_t>(std::countr_zero(texts));
-    std::size_t start = at - fragmentAt_[k];
-    if (at >= fragmentAt_[k] && start + lengths_[k] <= line.size()) {
-      found |= std::uint32_t{SameBytes(line.data() + start, texts_[k].data(), lengths_[k])} << k;
-    }
-  }
-  return found;
-}
-
 std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const {
   if (line.size() < kFragment) return 0;
   std::size_t positions = line.size() - kFragment + 1;
@@ -219,7 +181,7 @@ std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_
   auto confirmAll = [&](std::uint64_t marked, std::size_t done) {
     std::uint32_t found = 0;
     for (; marked != 0; marked &= marked - 1) {
-      found |= Confirm(line, done + static_cast<std::size_t>(std::countr_zero(marked)));
+      found |= FindAt(line.data(), done + static_cast<std::size_t>(std::countr_zero(marked)), 0, line.size());
     }
     return found;
   };

@@ -11,11 +11,13 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
 
+#include "scan/byte_vectors.h"
 #include "scan/vector_pass.h"
 
 namespace korvalt {
@@ -47,6 +49,11 @@ class SubstringSet {
   void MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const;
   // The texts in line, whose first byte is at position first of the marked buffer.
   std::uint32_t FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const;
+  // The texts whose fragment starts at position at of a marked buffer and which lie
+  // wholly in bytes [from, to): FindMarked for one marked position of a line (from,
+  // to) found by a reader that walks the marks of a whole buffer.
+  // Inline, as it is asked for nearly every line of a busy log.
+  std::uint32_t FindAt(const char* bytes, std::size_t at, std::size_t from, std::size_t to) const;
 
  private:
   static constexpr std::size_t kBuckets = 8;
@@ -58,8 +65,6 @@ class SubstringSet {
   void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
   void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const;
   void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
-  // The texts found at position at of line, where their fragment would start.
-  std::uint32_t Confirm(std::string_view line, std::size_t at) const;
   // The bucket for text k, given those of the texts placed so far.
   std::size_t BucketFor(std::span<const std::string_view> texts, std::size_t k,
                         const std::array<std::size_t, kMostTexts>& bucketOf,
@@ -79,5 +84,48 @@ class SubstringSet {
   alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // n as low or high nibble at i
   VectorPass pass_;
 };
+
+namespace substring_set {
+
+#if KORVALT_BYTE_VECTORS
+// 0xFF in the first 32 bytes, 0 in the next: the 16 bytes from 32 - n are 0xFF in
+// their first n.
+inline constexpr std::array<std::uint8_t, 64> kPrefixBytes = [] {
+  std::array<std::uint8_t, 64> bytes{};
+  for (std::size_t i = 0; i < 32; ++i) bytes[i] = 0xFF;
+  return bytes;
+}();
+#endif
+
+// Whether the first length bytes at line are those of text; 32 bytes of each are
+// read.
+[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, std::size_t length) {
+#if KORVALT_BYTE_VECTORS
+  const char* prefix = reinterpret_cast<const char*>(kPrefixBytes.data()) + 32 - length;
+  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(prefix)) |
+                              ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) &
+                               vectors::Load<16>(prefix + 16));
+  return vectors::IsZero(differ);
+#else
+  return std::memcmp(line, text, length) == 0;
+#endif
+}
+
+}  // namespace substring_set
+
+[[gnu::always_inline]] inline std::uint32_t SubstringSet::FindAt(const char* bytes, std::size_t at, std::size_t from,
+                                                                  std::size_t to) const {
+  const auto* fragment = reinterpret_cast<const std::uint8_t*>(bytes + at);
+  std::uint32_t found = 0;
+  std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
+  for (; texts != 0; texts &= texts - 1) {
+    auto k = static_cast<std::size_t>(std::countr_zero(texts));
+    std::size_t start = at - fragmentAt_[k];
+    if (at >= from + fragmentAt_[k] && start + lengths_[k] <= to) {
+      found |= std::uint32_t{substring_set::SameBytes(bytes + start, texts_[k].data(), lengths_[k])} << k;
+    }
+  }
+  return found;
+}
 
 }  // namespace korvalt

@@ -57,21 +57,28 @@ struct TextReader::State {
     BufferOffset += End;
     Position = 0;
     End = File->Read(Buffer, kReadBufferSize);
-    MarkStops();
+    bool endOfText = MarkStops();
     if (Texts != nullptr) {  // what VisitLines needs
       Texts->MarkCandidates(Buffer, End, Candidates.get());
-      const void* endOfText = std::memchr(Buffer, kEndOfText, End);
-      TextEnd = endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
+      TextEnd = endOfText ? FirstEndOfText() : End;
     }
     return End > 0;
   }
 
-  void MarkStops() {
+  // Whether a Ctrl-Z stands in the buffer.
+  bool MarkStops() {
     std::memset(Buffer + End, 0, kReadPast);
     std::size_t last = End / kWordBits;
-    MarkLineStops(Buffer, last + 1, Stops.get(), Texts != nullptr ? Texts->Pass() : FastestVectorPass());
+    bool endOfText =
+        MarkLineStops(Buffer, last + 1, Stops.get(), Texts != nullptr ? Texts->Pass() : FastestVectorPass());
     std::uint64_t endBit = std::uint64_t{1} << (End % kWordBits);
     Stops[last] = (Stops[last] & (endBit - 1)) | endBit;
+    return endOfText;
+  }
+
+  std::size_t FirstEndOfText() const {
+    const void* endOfText = std::memchr(Buffer, kEndOfText, End);
+    return endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
   }
 
   // The first line stop at or after Position, or End. Most lines are shorter than a
@@ -149,41 +156,63 @@ struct TextReader::State {
   }
 
   // The common case of VisitLines, in one loop: hands visitor the lines that lie
-  // wholly in the buffer and start before until, passing over those it need not
-  // see (a line that only looked as if it might hold a text among them); stops at the first line it cannot take so (one that crosses the end of
+  // wholly in the buffer and start before until. A line the visitor asked for is
+  // read on its own; otherwise the loop goes from one marked position to the next
+  // over the whole buffer, and only a line that holds a marked position is looked
+  // at (and handed over when a text is found in it), so the lines between cost
+  // nothing. Stops at the first line it cannot take so (one that crosses the end of
   // the buffer or ends at Ctrl-Z), which VisitLines then takes. wanted as there.
   bool VisitLinesInBuffer(std::size_t maxLength, std::uint64_t until, LineVisitor& visitor, bool wanted) {
     if (SkipLineFeed || Finished || until <= BufferOffset + Position) return wanted;
     std::size_t limit = until - BufferOffset < End ? static_cast<std::size_t>(until - BufferOffset) : End;
-    for (;;) {
-      if (Position >= limit) return wanted;
-      std::size_t stop = NextStop();
-      if (stop == End || Buffer[stop] == kEndOfText) return wanted;
-      if (!wanted && !CandidateBefore(stop)) {
-        PassLinesWithoutTexts();
-        if (SkipLineFeed || Position >= limit) return false;
-        stop = NextStop();
-        if (stop == End || Buffer[stop] == kEndOfText) return false;
+    std::size_t textEnd = std::min(TextEnd, End);
+    std::size_t candidate = 0;  // the next marked position, once it is at or after Position
+    while (Position < limit) {
+      if (wanted) {
+        if (!VisitNextLine(maxLength, visitor, wanted)) return wanted;
+        continue;
       }
-      std::size_t start = Position;
-      std::string_view line(Buffer + start, std::min(stop - start, maxLength));
-      std::uint32_t found = Texts->FindMarked(line, Candidates.get(), start);
+      if (candidate < Position) candidate = CandidateFrom(Position);
+      if (candidate >= textEnd) return false;  // PassLinesWithoutTexts goes on from here
+      std::size_t start = LineStartBefore(candidate);
+      std::size_t stop = StopFrom(candidate);
+      if (start >= limit || stop == End || Buffer[stop] == kEndOfText) {
+        Position = start;
+        return false;
+      }
+      std::size_t cut = std::min(stop, start + maxLength);
+      std::uint32_t found = 0;
+      for (; candidate < cut; candidate = CandidateFrom(candidate + 1)) {
+        found |= Texts->FindAt(Buffer, candidate, start, cut);
+      }
+      Position = start;
       PassLineEnd(stop);
-      if (found != 0 || wanted) wanted = visitor.Visit(line, found);
+      if (found != 0) wanted = visitor.Visit(std::string_view(Buffer + start, cut - start), found);
       if (SkipLineFeed) return wanted;
     }
+    return wanted;
   }
 
-  // Whether a text may start between Position and stop, which lies further on:
-  // false when the line is too long to tell from one word of candidates, as
-  // PassLinesWithoutTexts tells then.
-  bool CandidateBefore(std::size_t stop) const {
-    std::size_t length = stop - Position;
-    if (length >= kWordBits) return false;
-    std::size_t word = Position / kWordBits;
-    std::size_t shift = Position % kWordBits;
-    std::uint64_t bits = (Candidates[word] >> shift) | ((Candidates[word + 1] << 1) << (kWordBits - 1 - shift));
-    return (bits & ((std::uint64_t{1} << length) - 1)) != 0;
+  // The line at Position, if it lies wholly in the buffer: to visitor whatever it
+  // holds. False when it does not.
+  bool VisitNextLine(std::size_t maxLength, LineVisitor& visitor, bool& wanted) {
+    std::size_t stop = NextStop();
+    if (stop == End || Buffer[stop] == kEndOfText) return false;
+    std::size_t start = Position;
+    std::string_view line(Buffer + start, std::min(stop - start, maxLength));
+    std::uint32_t found = Texts->FindMarked(line, Candidates.get(), start);
+    PassLineEnd(stop);
+    wanted = visitor.Visit(line, found);
+    return !SkipLineFeed;
+  }
+
+  // The first marked position at or after from, or End.
+  std::size_t CandidateFrom(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::size_t last = End / kWordBits;
+    std::uint64_t bits = Candidates[word] & (~std::uint64_t{0} << (from % kWordBits));
+    while (bits == 0 && word < last) bits = Candidates[++word];
+    return bits == 0 ? End : std::min(End, word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits)));
   }
 
   // Moves to the next line of the buffer in which a text may stand, passing over
@@ -192,20 +221,11 @@ struct TextReader::State {
   // is read in full).
   void PassLinesWithoutTexts() {
     if (SkipLineFeed || Finished) return;
-    std::size_t target = std::min(NextCandidate(), TextEnd);
+    std::size_t target = std::min(CandidateFrom(Position), TextEnd);
     std::size_t start = LineStartBefore(target);
     if (start == Position) return;
     Position = start;
     if (Position == End && Buffer[Position - 1] == '\r') SkipLineFeed = true;  // its LF may come next
-  }
-
-  // The first candidate at or after Position, or End.
-  std::size_t NextCandidate() const {
-    std::size_t word = Position / kWordBits;
-    std::size_t last = End / kWordBits;
-    std::uint64_t bits = Candidates[word] & (~std::uint64_t{0} << (Position % kWordBits));
-    while (bits == 0 && word < last) bits = Candidates[++word];
-    return bits == 0 ? End : std::min(End, word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits)));
   }
 
   // Just after the last line stop before at, not before Position.

@@ -109,7 +109,8 @@ struct Recorder final : LineVisitor {
 // VisitLines hands over the lines that ReadLine gives, in order, each with what the
 // texts find in it: at least the first, every one with a text, every one asked
 // for, and nothing after until. Lines of every kind of end fall at every place of
-// the buffers (64 KiB, filled in pieces of any size), Ctrl-Z among them.
+// the buffers (64 KiB, filled in pieces of any size), Ctrl-Z among them, and lines
+// longer than the cut, with texts on either side of it.
 TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
   const std::vector<std::string_view> texts = {"DOOR #", "next", "--------------------"};
   std::mt19937 random(5);
@@ -123,9 +124,10 @@ TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
         while (text.size() < 65535 - 20) text += "plain words\n";
         text += std::string(65535 - text.size(), 'w') + "\r\nOpened DOOR #1\n";
       }
-      while (text.size() < 3 * 65536) {
-        text += pieces[random() % 6];
-        text += std::string(random() % 4 == 0 ? random() % 200 : 0, 'y');
+      while (text.size() < 3 * 65536) {  // long lines, with texts before the cut at 100, across it and after it
+        std::string padding(random() % 4 == 0 ? random() % 200 : 0, 'y');
+        bool paddingFirst = random() % 2 == 0;
+        text += paddingFirst ? padding + pieces[random() % 6] : pieces[random() % 6] + padding;
         text += ends[random() % 4];
       }
       if (round % 3 == 1) text[text.size() / 2 + random() % 1000] = 26;  // Ctrl-Z ends the text
