@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -68,6 +70,42 @@ TEST(HandOff, AStoppedTakerDropsWhatIsLeft) {
   EXPECT_FALSE(queue.Take(item, stop.get_token()));
   EXPECT_TRUE(queue.Take(item));  // the item is still there for a taker not stopped
   EXPECT_EQ(1, item);
+}
+
+// A taker that waits is woken for a batch, or for less once the putter hurries it;
+// one that finds an item takes it at once, and a stop ends its wait for a batch.
+TEST(HandOff, AWaitingTakerIsWokenForABatchOrWhenHurried) {
+  using namespace std::chrono_literals;
+  HandOff<int> queue(4, 2);
+  std::atomic<int> taken{0};
+  std::jthread taker([&](std::stop_token stop) {
+    int item = 0;
+    while (queue.Take(item, stop)) taken = item;
+  });
+  auto takenSoon = [&](int item) {
+    for (auto until = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < until;) {
+      if (taken == item) return true;
+      std::this_thread::sleep_for(1ms);
+    }
+    return false;
+  };
+  std::this_thread::sleep_for(20ms);  // the taker waits
+  ASSERT_TRUE(queue.Put(1));
+  std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(0, taken) << "woken for less than a batch";
+  ASSERT_TRUE(queue.Put(2));
+  EXPECT_TRUE(takenSoon(2));  // both went, in order
+  ASSERT_TRUE(queue.Put(3));
+  queue.Hurry();
+  EXPECT_TRUE(takenSoon(3));
+  taker.request_stop();  // ends its wait for the next batch
+  taker.join();
+
+  HandOff<int> batched(4, 3);
+  ASSERT_TRUE(batched.Put(7));
+  int item = 0;
+  ASSERT_TRUE(batched.Take(item));  // found at once: no wait for a batch
+  EXPECT_EQ(7, item);
 }
 
 }  // namespace

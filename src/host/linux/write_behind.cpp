@@ -46,6 +46,7 @@ int WriteBehind::Write(const char* data, std::size_t size) {
 
 int WriteBehind::Drain() {
   if (filling_.Size > 0) QueueFilling();
+  toWrite_.Hurry();  // what is queued may be less than the thread waits for
   // Every other block back means every block queued is written.
   std::array<Block, kBlocks - 1> others;
   for (Block& block : others) emptied_.Take(block);

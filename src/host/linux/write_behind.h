@@ -1,6 +1,6 @@
 // A file written on a thread beside the program: while the program fills the next
 // block of a bulletin, the thread does the kernel's copy of the ones before, which
-// costs as much again. Memory stays three fixed blocks however large the file grows:
+// costs as much again. Memory stays four fixed blocks however large the file grows:
 // they go round between the program and the thread through two hand-offs.
 #pragma once
 
@@ -41,7 +41,10 @@ class WriteBehind {
   int Drain();
 
  private:
-  static constexpr std::size_t kBlocks = 3;
+  // The thread, when it has to wait, is woken for two blocks at a time (half the
+  // wake-ups), while the program fills the next.
+  static constexpr std::size_t kBlocks = 4;
+  static constexpr std::size_t kBlocksPerWakeUp = 2;
   static constexpr std::size_t kWritebackStep = std::size_t{8} << 20;
   struct Block {
     std::unique_ptr<char[]> Bytes;
@@ -60,7 +63,7 @@ class WriteBehind {
   std::size_t written_ = 0;       // the thread's own: bytes written so far
   std::size_t handedToDisk_ = 0;  // and of those, bytes whose writeback was started
   Block filling_ = NewBlock();    // the program's own: the block being filled
-  HandOff<Block> toWrite_{kBlocks};
+  HandOff<Block> toWrite_{kBlocks, kBlocksPerWakeUp};
   HandOff<Block> emptied_{kBlocks};  // emptied blocks, back to the program
   std::atomic<int> error_{0};
   std::jthread thread_;  // last, so that it is stopped before the blocks go
