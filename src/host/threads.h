@@ -16,8 +16,6 @@ class Threads {
   // (not joinable) when no thread can be had. The handle asks the body to stop and
   // joins it when it is destroyed.
   virtual std::jthread Start(std::function<void(std::stop_token)> body) = 0;
-  // How many processors the work may run on at once, at least 1.
-  virtual unsigned UsableProcessors() = 0;
 };
 
 }  // namespace korvalt

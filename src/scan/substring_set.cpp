@@ -1,5 +1,6 @@
 #include "scan/substring_set.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstring>
@@ -47,6 +48,7 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass p
       throw std::invalid_argument("a text of a substring set is too short or too long");
     }
     text.copy(texts_[k].data(), text.size());
+    std::fill_n(masks_[k].begin(), text.size(), static_cast<char>(0xFF));
     lengths_[k] = static_cast<std::uint8_t>(text.size());
     fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
   }

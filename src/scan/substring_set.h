@@ -74,6 +74,7 @@ class SubstringSet {
   void AddFragment(std::size_t text, std::size_t bucket);
 
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
+  alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> masks_{};  // 0xFF over each text's bytes
   std::array<std::uint8_t, kMostTexts> lengths_{};
   std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
   std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i
@@ -87,24 +88,14 @@ class SubstringSet {
 
 namespace substring_set {
 
+// Whether the bytes at line are those of text where mask is 0xFF (over the
+// text's length); 32 bytes of each are read.
+[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, const char* mask,
+                                             [[maybe_unused]] std::size_t length) {
 #if KORVALT_BYTE_VECTORS
-// 0xFF in the first 32 bytes, 0 in the next: the 16 bytes from 32 - n are 0xFF in
-// their first n.
-inline constexpr std::array<std::uint8_t, 64> kPrefixBytes = [] {
-  std::array<std::uint8_t, 64> bytes{};
-  for (std::size_t i = 0; i < 32; ++i) bytes[i] = 0xFF;
-  return bytes;
-}();
-#endif
-
-// Whether the first length bytes at line are those of text; 32 bytes of each are
-// read.
-[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, std::size_t length) {
-#if KORVALT_BYTE_VECTORS
-  const char* prefix = reinterpret_cast<const char*>(kPrefixBytes.data()) + 32 - length;
-  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(prefix)) |
+  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(mask)) |
                               ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) &
-                               vectors::Load<16>(prefix + 16));
+                               vectors::Load<16>(mask + 16));
   return vectors::IsZero(differ);
 #else
   return std::memcmp(line, text, length) == 0;
@@ -122,7 +113,8 @@ inline constexpr std::array<std::uint8_t, 64> kPrefixBytes = [] {
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
     if (at >= from + fragmentAt_[k] && start + lengths_[k] <= to) {
-      found |= std::uint32_t{substring_set::SameBytes(bytes + start, texts_[k].data(), lengths_[k])} << k;
+      found |= std::uint32_t{substring_set::SameBytes(bytes + start, texts_[k].data(), masks_[k].data(), lengths_[k])}
+               << k;
     }
   }
   return found;

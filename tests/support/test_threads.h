@@ -12,18 +12,15 @@ namespace korvalt {
 
 class TestThreads final : public Threads {
  public:
-  explicit TestThreads(unsigned refuseFrom = UINT_MAX, unsigned processors = 4)
-      : RefuseFrom(refuseFrom), Processors(processors) {}
+  explicit TestThreads(unsigned refuseFrom = UINT_MAX) : RefuseFrom(refuseFrom) {}
 
   std::jthread Start(std::function<void(std::stop_token)> body) override {
     if (++Asked >= RefuseFrom) return {};
     ++Started;
     return std::jthread(std::move(body));
   }
-  unsigned UsableProcessors() override { return Processors; }
 
   const unsigned RefuseFrom;
-  const unsigned Processors;
   std::atomic<unsigned> Asked = 0;
   std::atomic<unsigned> Started = 0;
 };

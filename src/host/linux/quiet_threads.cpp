@@ -1,6 +1,5 @@
 #include "host/linux/quiet_threads.h"
 
-#include <sched.h>
 #include <signal.h>
 
 #include <system_error>
@@ -28,13 +27,6 @@ std::jthread QuietThreads::Start(std::function<void(std::stop_token)> body) {
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);
   return thread;
-}
-
-unsigned QuietThreads::UsableProcessors() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return static_cast<unsigned>(CPU_COUNT(&set));
-  unsigned online = std::thread::hardware_concurrency();
-  return online > 0 ? online : 1;
 }
 
 }  // namespace korvalt

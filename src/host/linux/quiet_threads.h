@@ -10,8 +10,6 @@ namespace korvalt {
 class QuietThreads final : public Threads {
  public:
   std::jthread Start(std::function<void(std::stop_token)> body) override;
-  // This process's affinity, as taskset or a container's CPU set leave it.
-  unsigned UsableProcessors() override;
 };
 
 }  // namespace korvalt

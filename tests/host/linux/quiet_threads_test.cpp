@@ -37,7 +37,6 @@ TEST(QuietThreads, TheHandleStopsAndJoinsItsThread) {
     });
   }
   EXPECT_TRUE(stopped);
-  EXPECT_GE(threads.UsableProcessors(), 1u);
 }
 
 }  // namespace
