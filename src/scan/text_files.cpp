@@ -81,14 +81,17 @@ struct TextReader::State {
     return endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
   }
 
-  // The first line stop at or after Position, or End. Most lines are shorter than a
-  // word: the 64 bits from Position on are taken from its word and the next at once.
-  std::size_t NextStop() const {
-    std::size_t word = Position / kWordBits;
-    std::size_t shift = Position % kWordBits;
+  // The first line stop at or after Position, or End.
+  std::size_t NextStop() const { return StopAtOrAfter(Position); }
+
+  // The first line stop at or after from, or End. Most lines are shorter than a
+  // word: the 64 bits from from on are taken from its word and the next at once.
+  std::size_t StopAtOrAfter(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::size_t shift = from % kWordBits;
     std::uint64_t bits = (Stops[word] >> shift) | ((Stops[word + 1] << 1) << (kWordBits - 1 - shift));
-    if (bits != 0) return Position + static_cast<std::size_t>(std::countr_zero(bits));
-    return StopFrom(Position + kWordBits);  // End itself is further on
+    if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+    return StopFrom(from + kWordBits);  // End itself is further on
   }
 
   std::size_t StopFrom(std::size_t from) const {
@@ -164,35 +167,49 @@ struct TextReader::State {
   // the buffer or ends at Ctrl-Z), which VisitLines then takes. wanted as there.
   bool VisitLinesInBuffer(std::size_t maxLength, LineVisitor& visitor, bool wanted) {
     if (SkipLineFeed || Finished) return wanted;
-    std::size_t textEnd = std::min(TextEnd, End);
-    MarkedPositions marked(Candidates.get(), End);
-    while (Position < End) {
+    // Kept in locals, which the visitor's call leaves alone.
+    const char* const buffer = Buffer;
+    const std::size_t end = End;
+    const std::size_t textEnd = std::min(TextEnd, End);
+    const SubstringSet& texts = *Texts;
+    MarkedPositions marked(Candidates.get(), end);
+    std::size_t position = Position;
+    while (position < end) {
       if (wanted) {
+        Position = position;
         if (!VisitNextLine(maxLength, visitor, wanted)) return wanted;
+        position = Position;
         continue;
       }
-      std::size_t candidate = marked.From(Position);
-      if (candidate >= textEnd) return false;  // PassLinesWithoutTexts goes on from here
-      // Most often the candidate lies in the line at Position, whose end is found
+      std::size_t candidate = marked.From(position);
+      if (candidate >= textEnd) break;  // PassLinesWithoutTexts goes on from here
+      // Most often the candidate lies in the line at position, whose end is found
       // fastest.
-      std::size_t start = Position;
-      std::size_t stop = NextStop();
+      std::size_t start = position;
+      std::size_t stop = StopAtOrAfter(position);
       if (candidate > stop) {
-        start = LineStartBefore(candidate);
-        stop = StopFrom(candidate);
+        start = LineStartBefore(candidate, position);
+        stop = StopAtOrAfter(candidate);
       }
-      if (stop == End || Buffer[stop] == kEndOfText) {
-        Position = start;
-        return false;
+      if (stop == end || buffer[stop] == kEndOfText) {
+        position = start;
+        break;
       }
       std::size_t cut = std::min(stop, start + maxLength);
       std::uint32_t found = 0;
-      for (; candidate < cut; candidate = marked.Next()) found |= Texts->FindAt(Buffer, candidate, start, cut);
-      Position = start;
-      PassLineEnd(stop);
-      if (found != 0) wanted = visitor.Visit(std::string_view(Buffer + start, cut - start), found);
-      if (SkipLineFeed) return wanted;
+      for (; candidate < cut; candidate = marked.Next()) found |= texts.FindAt(buffer, candidate, start, cut);
+      position = stop + 1;
+      if (buffer[stop] == '\r') {
+        if (position == end) {
+          SkipLineFeed = true;  // its LF may open the next buffer
+        } else if (buffer[position] == '\n') {
+          ++position;
+        }
+      }
+      if (found != 0) wanted = visitor.Visit(std::string_view(buffer + start, cut - start), found);
+      if (SkipLineFeed) break;
     }
+    Position = position;
     return wanted;
   }
 
@@ -205,7 +222,8 @@ struct TextReader::State {
     }
     // The first at or after from, or the end of the buffer.
     std::size_t From(std::size_t from) {
-      if (Current() >= from) return Current();
+      std::size_t current = Current();
+      if (current >= from) return current;
       word_ = from / kWordBits;
       rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
       return Settled();
@@ -261,22 +279,22 @@ struct TextReader::State {
   void PassLinesWithoutTexts() {
     if (SkipLineFeed || Finished) return;
     std::size_t target = std::min(CandidateFrom(Position), TextEnd);
-    std::size_t start = LineStartBefore(target);
+    std::size_t start = LineStartBefore(target, Position);
     if (start == Position) return;
     Position = start;
     if (Position == End && Buffer[Position - 1] == '\r') SkipLineFeed = true;  // its LF may come next
   }
 
-  // Just after the last line stop before at, not before Position.
-  std::size_t LineStartBefore(std::size_t at) const {
-    if (at <= Position) return Position;
+  // Just after the last line stop before at, not before floor.
+  std::size_t LineStartBefore(std::size_t at, std::size_t floor) const {
+    if (at <= floor) return floor;
     std::size_t word = (at - 1) / kWordBits;
-    std::size_t first = Position / kWordBits;
+    std::size_t first = floor / kWordBits;
     std::uint64_t bits = Stops[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (at - 1) % kWordBits));
     while (bits == 0 && word > first) bits = Stops[--word];
-    if (bits == 0) return Position;
+    if (bits == 0) return floor;
     std::size_t stop = word * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(bits));
-    return stop < Position ? Position : stop + 1;
+    return stop < floor ? floor : stop + 1;
   }
 
   // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
