@@ -14,16 +14,11 @@ namespace {
 // The date-line rule: the line after a separator is read as a date line.
 constexpr bool NextIsDateLine(const LineMarks& marks) { return marks.Separator; }
 
-// What a line gives when it is read as a date line (the line after a separator):
-// its date, and what it gives a call as a login line.
-struct DateLineFacts {
+// The date of a date line (the line after a separator).
+struct LogDate {
   std::int16_t Month = 0;
   std::int16_t Day = 0;
   std::int16_t Year = 0;
-  ShortString<8> TimeOn;
-  ShortString<37> UserName;
-  ShortString<37> UserFrom;
-  ShortString<4> Speed;
 };
 
 // Whether a line with this event, inside a call, does no more than add one to its
@@ -132,14 +127,12 @@ std::int16_t DatePart(std::string_view part) {
 }
 
 // The last 8 characters read mm-dd-yy; characters 3 and 6 are not looked at.
-void ParseLogDate(std::string_view line, DateLineFacts& facts) {
+LogDate ParseLogDate(std::string_view line) {
   std::string_view tail = RightPart(8, line);
-  facts.Month = DatePart(Copy(tail, 1, 2));
-  facts.Day = DatePart(Copy(tail, 4, 2));
-  facts.Year = DatePart(Copy(tail, 7, 2));
+  return LogDate{DatePart(Copy(tail, 1, 2)), DatePart(Copy(tail, 4, 2)), DatePart(Copy(tail, 7, 2))};
 }
 
-bool InPeriod(const ReportPeriod& period, const DateLineFacts& date) {
+bool InPeriod(const ReportPeriod& period, const LogDate& date) {
   switch (period.Mode) {
     case RunMode::Today:
       return date.Month == period.TodayMonth && date.Day >= period.TodayDay;
@@ -163,30 +156,23 @@ void ResetCall(CallRecord& call) {
 }
 
 // "hh:mm NAME [n] - PLACE at SPEED ... mm-dd-yy", or "... locally on ..." for a
-// log-on at the board itself.
-void ParseLoginLine(std::string_view line, DateLineFacts& facts) {
-  facts.TimeOn = Copy(line, 1, 5);
-  facts.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
+// log-on at the board itself: the login line opens the call; its counts and
+// new-user mark are left as they are.
+void ParseLoginLine(LogScanner& scanner, std::string_view line) {
+  CallRecord& call = scanner.Call;
+  Increment(scanner.Totals.Logins);
+  call.TimeOn = Copy(line, 1, 5);
+  call.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
   std::size_t dash = Position(" - ", line);
   std::size_t placeEnd = 0;
   if (Find(line, "locally") != std::string_view::npos) {
     placeEnd = Position(" on ", line);
-    facts.Speed.Assign("LOCA");
+    call.Speed.Assign("LOCA");
   } else {
     placeEnd = Position(" at ", line);
-    facts.Speed = RightPart(25, line).substr(0, 4);
+    call.Speed = RightPart(25, line).substr(0, 4);
   }
-  facts.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
-}
-
-// A login line opens the call; its counts and new-user mark are left as they are.
-void StartCall(LogScanner& scanner, const DateLineFacts& facts) {
-  CallRecord& call = scanner.Call;
-  Increment(scanner.Totals.Logins);
-  call.TimeOn = facts.TimeOn;
-  call.UserName = facts.UserName;
-  call.UserFrom = facts.UserFrom;
-  call.Speed = facts.Speed;
+  call.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
   scanner.InCall = true;
 }
 
@@ -311,12 +297,6 @@ LineMarks MarksOf(std::uint32_t markers) {
   return LineMarks{(markers & Bit(Separator)) != 0, event};
 }
 
-// Fills facts with what line gives read as a date line.
-void ReadDateLine(std::string_view line, DateLineFacts& facts) {
-  ParseLogDate(line, facts);
-  ParseLoginLine(line, facts);
-}
-
 }  // namespace
 
 void BeginNode(LogScanner& scanner) {
@@ -331,10 +311,12 @@ const SubstringSet& LogMarkers() { return kMarkers; }
 
 namespace {
 
-// The line after a separator: its date is shown, and if it passes it opens a call.
-void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener& listener) {
-  listener.ShowDateProgress(facts.Day, facts.Month, facts.Year);
-  if (InPeriod(scanner.Period, facts)) StartCall(scanner, facts);
+// The line after a separator: its date is shown, and if it passes it opens a call
+// (the rest of it is read only then).
+void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
+  LogDate date = ParseLogDate(line);
+  listener.ShowDateProgress(date.Day, date.Month, date.Year);
+  if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line);
 }
 
 // One line and its marks: every step of ScanLine but adding the counted lines.
@@ -342,11 +324,7 @@ void TakeDateLine(LogScanner& scanner, const DateLineFacts& facts, ScanListener&
 // count.
 [[gnu::noinline]] void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks,
                                       ScanListener& listener) {
-  if (scanner.ExpectDateLine) {
-    DateLineFacts facts;
-    ReadDateLine(line, facts);
-    TakeDateLine(scanner, facts, listener);
-  }
+  if (scanner.ExpectDateLine) TakeDateLine(scanner, line, listener);
   if (scanner.InCall) {
     ApplyEvent(scanner, marks, line);
     if (scanner.CallComplete) {
