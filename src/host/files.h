@@ -28,8 +28,9 @@ class InputFile {
 // earlier file whole. Throws on a write error (101 for a full disk).
 class OutputFile {
  public:
-  // The size of the blocks that WriteBlock takes.
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 17;
+  // The size of the blocks that WriteBlock takes: 256 KiB, so that a file's thread
+  // that writes behind is woken half as often as for 128 KiB.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
 
   virtual ~OutputFile() = default;
   virtual void Write(const char* data, std::size_t size) = 0;

@@ -12,9 +12,7 @@
 namespace korvalt {
 
 namespace {
-// 64 KiB stays in the processor's cache between the copy out of the kernel and the
-// scan; on a 1 GiB log it reads twice as fast as a 1 MiB buffer.
-constexpr std::size_t kReadBufferSize = std::size_t{1} << 16;
+constexpr std::size_t kReadBufferSize = TextReader::kBufferSize;
 // The line stops of the buffer are marked in a bitmap, one word for each 64 bytes.
 constexpr std::size_t kWordBits = 64;
 // The same for writing: a small buffer also keeps a run's memory the same for a

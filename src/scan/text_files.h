@@ -29,6 +29,11 @@ class LineVisitor {
 // them each line holds, in one pass over each buffer.
 class TextReader {
  public:
+  // What the reader asks of the file at a time: 128 KiB stays in the processor's
+  // cache between the copy out of the kernel and the passes over it, and takes half
+  // as many reads as 64 KiB.
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 17;
+
   explicit TextReader(std::unique_ptr<InputFile> file, const SubstringSet* texts = nullptr);
   ~TextReader();
   TextReader(const TextReader&) = delete;

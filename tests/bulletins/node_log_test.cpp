@@ -119,7 +119,7 @@ TEST(ScanNodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
 TEST(ScanNodeLog, AWriteErrorComesOutOfTheRun) {
   MemoryFileSystem disk;
   FaultyFileSystem files(disk);
-  files.Add({.Operation = FileOperation::Write, .Nth = 3, .Code = DosError::kWriteFault, .Name = "B.BBS"});
+  files.Add({.Operation = FileOperation::Write, .Nth = 2, .Code = DosError::kWriteFault, .Name = "B.BBS"});
   NodeRun run;
   ScanInto(run, ManyCalls(6000), "", &files);
   EXPECT_EQ(std::to_string(DosError::kWriteFault) + " at B.BBS", run.Error);

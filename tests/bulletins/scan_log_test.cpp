@@ -14,7 +14,7 @@
 namespace korvalt {
 namespace {
 
-constexpr std::size_t kRefill = 64 * 1024;   // what a reader asks of the file at a time
+constexpr std::size_t kRefill = TextReader::kBufferSize;  // what a reader asks of the file at a time
 constexpr std::size_t kSmallPieces = 7777;   // refills that fall anywhere
 constexpr std::size_t kWholeReads = std::numeric_limits<std::size_t>::max();  // as a regular file gives them
 

@@ -13,6 +13,8 @@
 namespace korvalt {
 namespace {
 
+constexpr std::size_t kFull = TextReader::kBufferSize;  // what the reader asks of the file at a time
+
 std::vector<std::string> ReadAll(const std::string& text, std::size_t chunk, std::size_t maxLength = 255) {
   TextReader reader(std::make_unique<PieceInput>(text, chunk));
   std::vector<std::string> lines;
@@ -64,8 +66,8 @@ TEST(TextReader, LongLinesAreCutAndTheRestSkipped) {
 }
 
 TEST(TextReader, LineEndsAtTheEdgeOfAFullBuffer) {
-  // The reader asks for 64 KiB at a time; these line ends fall just before, on and
-  // just after the edge of the first buffer.
+  // These line ends fall just before, on and just after the edge of the first
+  // buffer.
   struct Case {
     std::string End;
     Lines Expected;
@@ -77,7 +79,7 @@ TEST(TextReader, LineEndsAtTheEdgeOfAFullBuffer) {
       {"\n\r", {"xxxxxxxxxx", "", "next"}},
       {"\x1A", {"xxxxxxxxxx"}},
   };
-  for (std::size_t length : {65519, 65534, 65535, 65536, 65537}) {
+  for (std::size_t length : {kFull - 17, kFull - 2, kFull - 1, kFull, kFull + 1}) {
     for (const Case& c : cases) {
       std::string text = std::string(length, 'x') + c.End + "next\r\n";
       EXPECT_EQ(c.Expected, ReadAll(text, 1 << 20, 10)) << length << " " << testing::PrintToString(c.End);
@@ -94,7 +96,9 @@ TEST(TextReader, ManyLinesAcrossManyRefills) {
                     std::to_string(i));
     text += lines.back() + ends[i % 3];
   }
-  for (std::size_t chunk : {65536 + 1, 1 << 20}) EXPECT_EQ(lines, ReadAll(text, chunk)) << chunk;
+  for (std::size_t chunk : {kFull + 1, std::size_t{1} << 20}) {
+    EXPECT_EQ(lines, ReadAll(text, chunk)) << chunk;
+  }
 }
 
 // Records the lines handed over; asks for the line after each one that says "next".
@@ -109,7 +113,7 @@ struct Recorder final : LineVisitor {
 // VisitLines hands over the lines that ReadLine gives, in order, each with what the
 // texts find in it: at least the first, every one with a text and every one asked
 // for. Lines of every kind of end fall at every place of
-// the buffers (64 KiB, filled in pieces of any size), Ctrl-Z among them, and lines
+// the buffers (filled whole or in pieces of any size), Ctrl-Z among them, and lines
 // longer than the cut, with texts on either side of it.
 TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
   const std::vector<std::string_view> texts = {"DOOR #", "next", "--------------------"};
@@ -121,17 +125,17 @@ TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
     for (int round = 0; round < 12; ++round) {
       std::string text;
       if (round == 0) {  // a CR LF split by the first refill, after lines without texts
-        while (text.size() < 65535 - 20) text += "plain words\n";
-        text += std::string(65535 - text.size(), 'w') + "\r\nOpened DOOR #1\n";
+        while (text.size() < kFull - 1 - 20) text += "plain words\n";
+        text += std::string(kFull - 1 - text.size(), 'w') + "\r\nOpened DOOR #1\n";
       }
-      while (text.size() < 3 * 65536) {  // long lines, with texts before the cut at 100, across it and after it
+      while (text.size() < 3 * kFull) {  // long lines, with texts before the cut at 100, across it and after it
         std::string padding(random() % 4 == 0 ? random() % 200 : 0, 'y');
         bool paddingFirst = random() % 2 == 0;
         text += paddingFirst ? padding + pieces[random() % 6] : pieces[random() % 6] + padding;
         text += ends[random() % 4];
       }
       if (round % 3 == 1) text[text.size() / 2 + random() % 1000] = 26;  // Ctrl-Z ends the text
-      std::size_t chunk = round % 2 == 0 ? 65536 : 1 + random() % 70000;
+      std::size_t chunk = round % 2 == 0 ? kFull : 1 + random() % (kFull + kFull / 16);
 
       TextReader all(std::make_unique<PieceInput>(text, chunk));
       std::vector<std::string> every;

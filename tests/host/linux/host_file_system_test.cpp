@@ -255,7 +255,7 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
-// Every byte in order, in pieces of every size around the 64 KiB blocks, and past
+// Every byte in order, in pieces of every size around the blocks, and past
 // the size where the file is handed to the disk as it grows.
 TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
   std::string expected;
@@ -267,7 +267,10 @@ TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
     // every block given back can be filled whole.
     auto block = std::make_unique<char[]>(OutputFile::kBlockSize);
     bool handBlock = false;
-    for (std::size_t size : {1, 65535, 65536, 65537, 7, 5, 300000, 4096, 65536, 131072, 9 << 20, 3, 8, 2}) {
+    constexpr std::size_t kBlock = OutputFile::kBlockSize;
+    for (std::size_t size : {std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, std::size_t{7}, std::size_t{5},
+                             kBlock * 2 + 300, std::size_t{4096}, kBlock, kBlock * 2, std::size_t{9} << 20,
+                             std::size_t{3}, std::size_t{8}, std::size_t{2}}) {
       std::string piece(size, '\0');
       for (char& c : piece) c = static_cast<char>(value++ * 7 % 251);
       if (size <= OutputFile::kBlockSize && (handBlock = !handBlock)) {
@@ -311,12 +314,12 @@ TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
   std::string piece(4096, 'x');
   std::size_t written = 0;
   std::string error = "no error";
-  while (written < (4 << 20) && error == "no error") {
+  while (written < (16 << 20) && error == "no error") {
     error = ErrorOf([&] { file->Write(piece.data(), piece.size()); });
     written += piece.size();
   }
   EXPECT_EQ("101 at BULL1.BBS", error);
-  EXPECT_LT(written, std::size_t{1} << 20);
+  EXPECT_LT(written, 300000 + 6 * OutputFile::kBlockSize) << "no more than the blocks on their way";
   EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
 }
 
