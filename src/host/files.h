@@ -28,9 +28,10 @@ class InputFile {
 // earlier file whole. Throws on a write error (101 for a full disk).
 class OutputFile {
  public:
-  // The size of the blocks that WriteBlock takes: 256 KiB, so that a file's thread
-  // that writes behind is woken half as often as for 128 KiB.
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+  // The size of the blocks that WriteBlock takes. Larger ones would wake a file's
+  // thread that writes behind less often, but a file of a small log does not fill
+  // them all: peak memory would then grow with the log.
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 
   virtual ~OutputFile() = default;
   virtual void Write(const char* data, std::size_t size) = 0;

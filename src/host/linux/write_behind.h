@@ -29,7 +29,7 @@ class WriteBehind {
   WriteBehind(const WriteBehind&) = delete;
   WriteBehind& operator=(const WriteBehind&) = delete;
 
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 18;
+  static constexpr std::size_t kBlockSize = std::size_t{1} << 17;
 
   // Copies the bytes into the blocks, waiting for a free one when all are queued.
   // 0, or the errno of the first failed write (as WriteAll).
