@@ -157,12 +157,12 @@ struct TextReader::State {
   }
 
   // The common case of VisitLines, in one loop: hands visitor the lines that lie
-  // wholly in the buffer. A line the visitor asked for is
-  // read on its own; otherwise the loop goes from one marked position to the next
-  // over the whole buffer, and only a line that holds a marked position is looked
-  // at (and handed over when a text is found in it), so the lines between cost
-  // nothing. Stops at the first line it cannot take so (one that crosses the end of
-  // the buffer or ends at Ctrl-Z), which VisitLines then takes. wanted as there.
+  // wholly in the buffer. A line the visitor asked for is read on its own;
+  // otherwise the loop goes from one marked position to the next over the whole
+  // buffer, and only a line that holds a marked position is looked at (and handed
+  // over when a text is found in it), so the lines between cost nothing. Stops at
+  // the first line it cannot take so (one that crosses the end of the buffer or
+  // ends at Ctrl-Z), which VisitLines then takes. wanted as there.
   bool VisitLinesInBuffer(std::size_t maxLength, LineVisitor& visitor, bool wanted) {
     if (SkipLineFeed || Finished) return wanted;
     // Kept in locals, which the visitor's call leaves alone.
@@ -170,7 +170,7 @@ struct TextReader::State {
     const std::size_t end = End;
     const std::size_t textEnd = std::min(TextEnd, End);
     const SubstringSet& texts = *Texts;
-    MarkedPositions marked(Candidates.get(), end);
+    MarkedPositions marked(Candidates.get(), end, Position);
     std::size_t position = Position;
     while (position < end) {
       if (wanted) {
@@ -214,17 +214,15 @@ struct TextReader::State {
   // The marked positions of the buffer in turn, a word of marks at a time.
   class MarkedPositions {
    public:
-    MarkedPositions(const std::uint64_t* bits, std::size_t end)
-        : bits_(bits), last_(end / kWordBits), end_(end), rest_(bits[0]) {
-      Settled();
+    // At the first at or after from.
+    MarkedPositions(const std::uint64_t* bits, std::size_t end, std::size_t from)
+        : bits_(bits), last_(end / kWordBits), end_(end) {
+      Seek(from);
     }
     // The first at or after from, or the end of the buffer.
     std::size_t From(std::size_t from) {
       std::size_t current = Current();
-      if (current >= from) return current;
-      word_ = from / kWordBits;
-      rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
-      return Settled();
+      return current >= from ? current : Seek(from);
     }
     // The one after the current one.
     std::size_t Next() {
@@ -235,6 +233,11 @@ struct TextReader::State {
    private:
     std::size_t Current() const {
       return rest_ == 0 ? end_ : word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(rest_));
+    }
+    std::size_t Seek(std::size_t from) {
+      word_ = from / kWordBits;
+      rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
+      return Settled();
     }
     std::size_t Settled() {
       while (rest_ == 0 && word_ < last_) rest_ = bits_[++word_];
@@ -261,22 +264,13 @@ struct TextReader::State {
     return !SkipLineFeed;
   }
 
-  // The first marked position at or after from, or End.
-  std::size_t CandidateFrom(std::size_t from) const {
-    std::size_t word = from / kWordBits;
-    std::size_t last = End / kWordBits;
-    std::uint64_t bits = Candidates[word] & (~std::uint64_t{0} << (from % kWordBits));
-    while (bits == 0 && word < last) bits = Candidates[++word];
-    return bits == 0 ? End : std::min(End, word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits)));
-  }
-
   // Moves to the next line of the buffer in which a text may stand, passing over
   // those before it: to the start of the line that holds the next candidate, or
   // the first Ctrl-Z, or else the end of the buffer (so the line that crosses it
   // is read in full).
   void PassLinesWithoutTexts() {
     if (SkipLineFeed || Finished) return;
-    std::size_t target = std::min(CandidateFrom(Position), TextEnd);
+    std::size_t target = std::min(MarkedPositions(Candidates.get(), End, Position).From(Position), TextEnd);
     std::size_t start = LineStartBefore(target, Position);
     if (start == Position) return;
     Position = start;
