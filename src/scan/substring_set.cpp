@@ -219,18 +219,35 @@ struct NibbleTables {
   std::size_t Runs = 0;
 };
 
+// The count of runs as a template argument where it is small (a log's markers
+// have one), so that the pass over them has no loop of its own; else kAnyRuns.
+inline constexpr std::size_t kAnyRuns = ~std::size_t{0};
+
 // 0xFF for each of the N positions from at where no fragment can start.
-template <std::size_t N>
+template <std::size_t N, std::size_t Runs>
 [[gnu::always_inline]] inline vectors::Bytes<N> Misses(const char* at, const NibbleTables<N>& tables) {
   // The buckets whose fragment may start at each position.
   vectors::Bytes<N> buckets = vectors::NibbleLookups<N>(at, tables.Low, tables.High);
-  if (tables.Runs > 0) {  // inside a run, not at its start
+  std::size_t runs = Runs == kAnyRuns ? tables.Runs : Runs;
+  if (runs > 0) {  // inside a run, not at its start
     vectors::Bytes<N> before = vectors::Load<N>(at - 1);
-    for (std::size_t run = 0; run < tables.Runs; ++run) {
+    for (std::size_t run = 0; run < runs; ++run) {
       buckets &= ~(vectors::Equal(before, tables.RunByte[run]) & tables.RunBucket[run]);
     }
   }
   return vectors::Equal(buckets, vectors::Bytes<N>{});
+}
+
+// The marks of words blocks of 64 bytes.
+template <std::size_t N, std::size_t Runs>
+[[gnu::always_inline]] inline void MarkBlocks(const char* bytes, std::size_t words, std::uint64_t* bits,
+                                              const NibbleTables<N>& tables) {
+  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    vectors::Bytes<N> misses[kWordBits / N];
+#pragma GCC unroll 4  // so that the masks stay in registers
+    for (std::size_t k = 0; k < kWordBits / N; ++k) misses[k] = Misses<N, Runs>(bytes + k * N, tables);
+    bits[word] = ~vectors::Bits(misses);
+  }
 }
 
 }  // namespace
@@ -248,11 +265,13 @@ template <std::size_t N>
     tables.RunByte[tables.Runs] = vectors::Splat<N>(static_cast<std::uint8_t>(runBytes_[bucket]));
     tables.RunBucket[tables.Runs++] = vectors::Splat<N>(static_cast<std::uint8_t>(1u << bucket));
   }
-  for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
-    vectors::Bytes<N> misses[kWordBits / N];
-#pragma GCC unroll 4  // so that the masks stay in registers
-    for (std::size_t k = 0; k < kWordBits / N; ++k) misses[k] = Misses<N>(bytes + k * N, tables);
-    bits[word] = ~vectors::Bits(misses);
+  switch (tables.Runs) {
+    case 0:
+      return MarkBlocks<N, 0>(bytes, words, bits, tables);
+    case 1:
+      return MarkBlocks<N, 1>(bytes, words, bits, tables);
+    default:
+      return MarkBlocks<N, kAnyRuns>(bytes, words, bits, tables);
   }
 }
 

@@ -95,29 +95,34 @@ TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
 // takes them: the lines start anywhere in the marked words.
 TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
   std::mt19937 random(12);
-  for (VectorPass pass : AvailableVectorPasses()) {
-    SubstringSet set(kTexts, pass);
-    std::string buffer(1, '\0');  // the NUL before the first line
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
-    while (buffer.size() < 20000) {
-      std::string line;
-      std::size_t length = random() % 110;
-      while (line.size() < length) {
-        std::string_view text = kTexts[random() % kTexts.size()];
-        line += text.substr(random() % text.size());
+  // Sets with no text of one byte repeated, with one and with three.
+  const std::vector<std::string_view> noRuns(kTexts.begin(), kTexts.begin() + 16);
+  const std::vector<std::string_view> oneRun(kTexts.begin(), kTexts.begin() + 17);
+  for (const std::vector<std::string_view>* texts : {&noRuns, &oneRun, &kTexts}) {
+    for (VectorPass pass : AvailableVectorPasses()) {
+      SubstringSet set(*texts, pass);
+      std::string buffer(1, '\0');  // the NUL before the first line
+      std::vector<std::pair<std::size_t, std::size_t>> lines;
+      while (buffer.size() < 20000) {
+        std::string line;
+        std::size_t length = random() % 110;
+        while (line.size() < length) {
+          std::string_view text = kTexts[random() % kTexts.size()];
+          line += text.substr(random() % text.size());
+        }
+        line.resize(length);
+        lines.emplace_back(buffer.size() - 1, line.size());
+        buffer += line + "\n";
       }
-      line.resize(length);
-      lines.emplace_back(buffer.size() - 1, line.size());
-      buffer += line + "\n";
-    }
-    std::size_t size = buffer.size() - 1;
-    buffer.append(SubstringSet::kReadPast, 'q');
-    std::vector<std::uint64_t> bits(size / 64 + 2);
-    set.MarkCandidates(buffer.data() + 1, size, bits.data());
-    for (auto [first, length] : lines) {
-      std::string_view line(buffer.data() + 1 + first, length);
-      ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, bits.data(), first))
-          << "pass " << static_cast<int>(pass) << ": \"" << line << "\"";
+      std::size_t size = buffer.size() - 1;
+      buffer.append(SubstringSet::kReadPast, 'q');
+      std::vector<std::uint64_t> bits(size / 64 + 2);
+      set.MarkCandidates(buffer.data() + 1, size, bits.data());
+      for (auto [first, length] : lines) {
+        std::string_view line(buffer.data() + 1 + first, length);
+        ASSERT_EQ(Expected(*texts, line), set.FindMarked(line, bits.data(), first))
+            << texts->size() << " texts, pass " << static_cast<int>(pass) << ": \"" << line << "\"";
+      }
     }
   }
 }
