@@ -90,12 +90,12 @@ namespace substring_set {
 
 // Whether the bytes at line are those of text where mask is 0xFF (over the
 // text's length); 32 bytes of each are read.
-[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, const char* mask,
+[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, [[maybe_unused]] const char* mask,
                                              [[maybe_unused]] std::size_t length) {
 #if KORVALT_BYTE_VECTORS
-  vectors::Bytes<16> differ = ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(mask)) |
-                              ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) &
-                               vectors::Load<16>(mask + 16));
+  vectors::Bytes<16> differ =
+      ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(mask)) |
+      ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) & vectors::Load<16>(mask + 16));
   return vectors::IsZero(differ);
 #else
   return std::memcmp(line, text, length) == 0;
