@@ -3,8 +3,8 @@
 // buffer at a time, and only the lines that hold a marker (or are read as date
 // lines) are looked at; the completed calls become caller rows there too, and the
 // bulletins' files are written behind it (see host/files.h). One thread scans:
-// threads reading parts of the log at once took a quarter more processor time in
-// all than they saved.
+// threads that read parts of the log at once saved wall time but took a quarter to
+// a half more processor time in all.
 #pragma once
 
 #include <memory>

@@ -219,6 +219,10 @@ struct TextReader::State {
         : bits_(bits), last_(end / kWordBits), end_(end) {
       Seek(from);
     }
+    // The current one, or the end of the buffer when none is left.
+    std::size_t Current() const {
+      return rest_ == 0 ? end_ : word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(rest_));
+    }
     // The first at or after from, or the end of the buffer.
     std::size_t From(std::size_t from) {
       std::size_t current = Current();
@@ -231,9 +235,6 @@ struct TextReader::State {
     }
 
    private:
-    std::size_t Current() const {
-      return rest_ == 0 ? end_ : word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(rest_));
-    }
     std::size_t Seek(std::size_t from) {
       word_ = from / kWordBits;
       rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
@@ -270,7 +271,7 @@ struct TextReader::State {
   // is read in full).
   void PassLinesWithoutTexts() {
     if (SkipLineFeed || Finished) return;
-    std::size_t target = std::min(MarkedPositions(Candidates.get(), End, Position).From(Position), TextEnd);
+    std::size_t target = std::min(MarkedPositions(Candidates.get(), End, Position).Current(), TextEnd);
     std::size_t start = LineStartBefore(target, Position);
     if (start == Position) return;
     Position = start;
