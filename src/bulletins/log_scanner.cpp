@@ -106,13 +106,10 @@ void Increment(Counter& counter) {
 
 // ---- The log format ---------------------------------------------------------------
 
-// A two-character part of the date: leading blanks, an optional sign, digits; 0
-// when it is anything else.
-std::int16_t DatePart(std::string_view part) {
-  auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (part.size() == 2 && digit(part[0]) && digit(part[1])) {  // as nearly every date has it
-    return static_cast<std::int16_t>((part[0] - '0') * 10 + (part[1] - '0'));
-  }
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// DatePart for a part that is not two digits.
+[[gnu::noinline]] std::int16_t OtherDatePart(std::string_view part) {
   std::size_t i = 0;
   while (i < part.size() && part[i] == ' ') ++i;
   bool negative = i < part.size() && part[i] == '-';
@@ -120,10 +117,19 @@ std::int16_t DatePart(std::string_view part) {
   if (i == part.size()) return 0;
   int value = 0;
   for (; i < part.size(); ++i) {
-    if (part[i] < '0' || part[i] > '9') return 0;
+    if (!IsDigit(part[i])) return 0;
     value = value * 10 + (part[i] - '0');
   }
   return static_cast<std::int16_t>(negative ? -value : value);
+}
+
+// A two-character part of the date: leading blanks, an optional sign, digits; 0
+// when it is anything else.
+[[gnu::always_inline]] inline std::int16_t DatePart(std::string_view part) {
+  if (part.size() == 2 && IsDigit(part[0]) && IsDigit(part[1])) {  // as nearly every date has it
+    return static_cast<std::int16_t>((part[0] - '0') * 10 + (part[1] - '0'));
+  }
+  return OtherDatePart(part);
 }
 
 // The last 8 characters read mm-dd-yy; characters 3 and 6 are not looked at.
