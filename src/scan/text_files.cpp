@@ -101,16 +101,27 @@ struct TextReader::State {
 
   // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
   void PassLineEnd(std::size_t stop) {
-    Position = stop + 1;
     if (Buffer[stop] == kEndOfText) {
       Finish();
-    } else if (Buffer[stop] == '\r') {
-      if (Position == End) {
-        SkipLineFeed = true;
-      } else if (Buffer[Position] == '\n') {
-        ++Position;
+    } else {
+      Position = PastLineEnd(Buffer, End, stop, SkipLineFeed);
+    }
+  }
+
+  // Where the line after the LF, CR or CR LF at stop of buffer (of end bytes)
+  // starts; a CR that closes the buffer sets splitLineEnd, its LF being passed over
+  // at the next refill. The buffer's facts are given, so that a caller may keep
+  // them in locals.
+  static std::size_t PastLineEnd(const char* buffer, std::size_t end, std::size_t stop, bool& splitLineEnd) {
+    std::size_t next = stop + 1;
+    if (buffer[stop] == '\r') {
+      if (next == end) {
+        splitLineEnd = true;
+      } else if (buffer[next] == '\n') {
+        ++next;
       }
     }
+    return next;
   }
 
   void KeepInCarry(std::string_view part, std::size_t maxLength) {
@@ -196,14 +207,7 @@ struct TextReader::State {
       std::size_t cut = std::min(stop, start + maxLength);
       std::uint32_t found = 0;
       for (; candidate < cut; candidate = marked.Next()) found |= texts.FindAt(buffer, candidate, start, cut);
-      position = stop + 1;
-      if (buffer[stop] == '\r') {
-        if (position == end) {
-          SkipLineFeed = true;  // its LF may open the next buffer
-        } else if (buffer[position] == '\n') {
-          ++position;
-        }
-      }
+      position = PastLineEnd(buffer, end, stop, SkipLineFeed);
       if (found != 0) wanted = visitor.Visit(std::string_view(buffer + start, cut - start), found);
       if (SkipLineFeed) break;
     }
