@@ -49,6 +49,7 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass p
     }
     text.copy(texts_[k].data(), text.size());
     std::fill_n(masks_[k].begin(), text.size(), static_cast<char>(0xFF));
+    cares_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
     lengths_[k] = static_cast<std::uint8_t>(text.size());
     fragmentAt_[k] = static_cast<std::uint8_t>(RarestFragment(text));
   }

@@ -75,6 +75,7 @@ class SubstringSet {
 
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> masks_{};  // 0xFF over each text's bytes
+  std::array<std::uint32_t, kMostTexts> cares_{};  // bit i for each byte i of each text
   std::array<std::uint8_t, kMostTexts> lengths_{};
   std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
   std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i
@@ -88,11 +89,17 @@ class SubstringSet {
 
 namespace substring_set {
 
-// Whether the bytes at line are those of text where mask is 0xFF (over the
-// text's length); 32 bytes of each are read.
-[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, [[maybe_unused]] const char* mask,
-                                             [[maybe_unused]] std::size_t length) {
-#if KORVALT_BYTE_VECTORS
+// Whether the bytes at line are those of text over the text's length; 32 bytes of
+// each are read. On x86-64 by the bits of two comparisons (care has bit i set for
+// each byte i of the text), elsewhere by the masked differences (mask is 0xFF over
+// the text's bytes).
+[[gnu::always_inline]] inline bool SameBytes(const char* line, const char* text, [[maybe_unused]] std::uint32_t care,
+                                             [[maybe_unused]] const char* mask, [[maybe_unused]] std::size_t length) {
+#if KORVALT_X86_STEPS
+  const vectors::Bytes<16> equal[2] = {vectors::Equal(vectors::Load<16>(line), vectors::Load<16>(text)),
+                                       vectors::Equal(vectors::Load<16>(line + 16), vectors::Load<16>(text + 16))};
+  return (~vectors::Bits(equal) & care) == 0;
+#elif KORVALT_BYTE_VECTORS
   vectors::Bytes<16> differ =
       ((vectors::Load<16>(line) ^ vectors::Load<16>(text)) & vectors::Load<16>(mask)) |
       ((vectors::Load<16>(line + 16) ^ vectors::Load<16>(text + 16)) & vectors::Load<16>(mask + 16));
@@ -113,7 +120,7 @@ namespace substring_set {
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
     if (at >= from + fragmentAt_[k] && start + lengths_[k] <= to) {
-      found |= std::uint32_t{substring_set::SameBytes(bytes + start, texts_[k].data(), masks_[k].data(), lengths_[k])}
+      found |= std::uint32_t{substring_set::SameBytes(bytes + start, texts_[k].data(), cares_[k], masks_[k].data(), lengths_[k])}
                << k;
     }
   }

@@ -42,6 +42,10 @@ struct TextReader::State {
   std::size_t Position = 0;
   std::size_t End = 0;
   std::size_t TextEnd = 0;  // the first Ctrl-Z of the buffer, or End
+  // A line that starts before SafeEnd ends at an LF, CR or CR LF that lies wholly
+  // in the buffer before TextEnd, and not last: no line of VisitLinesInBuffer needs
+  // a test of the buffer's end.
+  std::size_t SafeEnd = 0;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
   std::string Carry;
@@ -59,6 +63,7 @@ struct TextReader::State {
     if (Texts != nullptr) {  // what VisitLines needs
       Texts->MarkCandidates(Buffer, End, Candidates.get());
       TextEnd = endOfText ? FirstEndOfText() : End;
+      SafeEnd = StartOfLastLineBefore(std::min(TextEnd, End));
     }
     return End > 0;
   }
@@ -77,6 +82,12 @@ struct TextReader::State {
   std::size_t FirstEndOfText() const {
     const void* endOfText = std::memchr(Buffer, kEndOfText, End);
     return endOfText == nullptr ? End : static_cast<std::size_t>(static_cast<const char*>(endOfText) - Buffer);
+  }
+
+  // The start of the line that ends at the last line stop before at; 0 when none.
+  std::size_t StartOfLastLineBefore(std::size_t at) const {
+    std::size_t afterLastStop = LineStartBefore(at, 0);
+    return afterLastStop == 0 ? 0 : LineStartBefore(afterLastStop - 1, 0);
   }
 
   // The first line stop at or after Position, or End.
@@ -167,49 +178,37 @@ struct TextReader::State {
     return true;
   }
 
-  // The common case of VisitLines, in one loop: hands visitor the lines that lie
-  // wholly in the buffer. A line the visitor asked for is read on its own;
+  // The common case of VisitLines, in one loop: hands visitor the lines before
+  // SafeEnd. A line the visitor asked for is handed over whatever it holds;
   // otherwise the loop goes from one marked position to the next over the whole
   // buffer, and only a line that holds a marked position is looked at (and handed
-  // over when a text is found in it), so the lines between cost nothing. Stops at
-  // the first line it cannot take so (one that crosses the end of the buffer or
-  // ends at Ctrl-Z), which VisitLines then takes. wanted as there.
+  // over when a text is found in it), so the lines between cost nothing. The rest
+  // of the buffer is left to VisitLines. wanted as there.
   bool VisitLinesInBuffer(std::size_t maxLength, LineVisitor& visitor, bool wanted) {
     if (SkipLineFeed || Finished) return wanted;
     // Kept in locals, which the visitor's call leaves alone.
     const char* const buffer = Buffer;
     const std::size_t end = End;
-    const std::size_t textEnd = std::min(TextEnd, End);
+    const std::size_t safeEnd = SafeEnd;
     const SubstringSet& texts = *Texts;
-    MarkedPositions marked(Candidates.get(), end, Position);
     std::size_t position = Position;
-    while (position < end) {
-      if (wanted) {
-        Position = position;
-        if (!VisitNextLine(maxLength, visitor, wanted)) return wanted;
-        position = Position;
-        continue;
-      }
-      std::size_t candidate = marked.From(position);
-      if (candidate >= textEnd) break;  // PassLinesWithoutTexts goes on from here
-      // Most often the candidate lies in the line at position, whose end is found
-      // fastest.
+    MarkedPositions marked(Candidates.get(), end, position);
+    std::size_t candidate = marked.Current();
+    for (;;) {
       std::size_t start = position;
-      std::size_t stop = StopAtOrAfter(position);
-      if (candidate > stop) {
+      if (!wanted) {
+        if (candidate >= safeEnd) break;
         start = LineStartBefore(candidate, position);
-        stop = StopAtOrAfter(candidate);
-      }
-      if (stop == end || buffer[stop] == kEndOfText) {
-        position = start;
+      } else if (position >= safeEnd) {
         break;
       }
+      std::size_t stop = StopAtOrAfter(start);
       std::size_t cut = std::min(stop, start + maxLength);
       std::uint32_t found = 0;
       for (; candidate < cut; candidate = marked.Next()) found |= texts.FindAt(buffer, candidate, start, cut);
       position = PastLineEnd(buffer, end, stop, SkipLineFeed);
-      if (found != 0) wanted = visitor.Visit(std::string_view(buffer + start, cut - start), found);
-      if (SkipLineFeed) break;
+      if (candidate < position) candidate = marked.From(position);
+      if (found != 0 || wanted) wanted = visitor.Visit(std::string_view(buffer + start, cut - start), found);
     }
     Position = position;
     return wanted;
@@ -255,19 +254,6 @@ struct TextReader::State {
     std::size_t word_ = 0;
     std::uint64_t rest_ = 0;  // the marks of word_ not yet passed
   };
-
-  // The line at Position, if it lies wholly in the buffer: to visitor whatever it
-  // holds. False when it does not.
-  bool VisitNextLine(std::size_t maxLength, LineVisitor& visitor, bool& wanted) {
-    std::size_t stop = NextStop();
-    if (stop == End || Buffer[stop] == kEndOfText) return false;
-    std::size_t start = Position;
-    std::string_view line(Buffer + start, std::min(stop - start, maxLength));
-    std::uint32_t found = Texts->FindMarked(line, Candidates.get(), start);
-    PassLineEnd(stop);
-    wanted = visitor.Visit(line, found);
-    return !SkipLineFeed;
-  }
 
   // Moves to the next line of the buffer in which a text may stand, passing over
   // those before it: to the start of the line that holds the next candidate, or
