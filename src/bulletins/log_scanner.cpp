@@ -343,7 +343,8 @@ void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& list
 }
 
 // The scanner as the reader's visitor: a line that only counts (most of them) is
-// one addition; it asks for the line after a separator, its date line.
+// one addition; it asks for the line after a separator, its date line. Final, so
+// that the reader's loop has this inlined.
 class LogVisitor final : public LineVisitor {
  public:
   LogVisitor(LogScanner& scanner, ScanListener& listener) : scanner_(scanner), listener_(listener) {}

@@ -14,7 +14,7 @@ namespace korvalt {
 namespace {
 constexpr std::size_t kReadBufferSize = TextReader::kBufferSize;
 // The line stops of the buffer are marked in a bitmap, one word for each 64 bytes.
-constexpr std::size_t kWordBits = 64;
+constexpr std::size_t kWordBits = MarkedBuffer::kWordBits;
 // The same for writing: a small buffer also keeps a run's memory the same for a
 // log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
 // It is a block of the file's, handed to it whole.
@@ -42,10 +42,7 @@ struct TextReader::State {
   std::size_t Position = 0;
   std::size_t End = 0;
   std::size_t TextEnd = 0;  // the first Ctrl-Z of the buffer, or End
-  // A line that starts before SafeEnd ends at an LF, CR or CR LF that lies wholly
-  // in the buffer before TextEnd, and not last: no line of VisitLinesInBuffer needs
-  // a test of the buffer's end.
-  std::size_t SafeEnd = 0;
+  std::size_t SafeEnd = 0;  // see MarkedBuffer
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
   std::string Carry;
@@ -93,46 +90,18 @@ struct TextReader::State {
   // The first line stop at or after Position, or End.
   std::size_t NextStop() const { return StopAtOrAfter(Position); }
 
-  // The first line stop at or after from, or End. Most lines are shorter than a
-  // word: the 64 bits from from on are taken from its word and the next at once.
-  std::size_t StopAtOrAfter(std::size_t from) const {
-    std::size_t word = from / kWordBits;
-    std::size_t shift = from % kWordBits;
-    std::uint64_t bits = (Stops[word] >> shift) | ((Stops[word + 1] << 1) << (kWordBits - 1 - shift));
-    if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
-    return StopFrom(from + kWordBits);  // End itself is further on
-  }
-
-  std::size_t StopFrom(std::size_t from) const {
-    std::size_t word = from / kWordBits;
-    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} << (from % kWordBits));
-    while (bits == 0) bits = Stops[++word];
-    return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
-  }
+  // The buffer's facts, as MarkedBuffer gives the steps over them.
+  MarkedBuffer Marked() const { return {Buffer, End, SafeEnd, Stops.get(), Candidates.get(), Texts}; }
+  std::size_t StopAtOrAfter(std::size_t from) const { return Marked().StopAtOrAfter(from); }
+  std::size_t LineStartBefore(std::size_t at, std::size_t floor) const { return Marked().LineStartBefore(at, floor); }
 
   // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
   void PassLineEnd(std::size_t stop) {
     if (Buffer[stop] == kEndOfText) {
       Finish();
     } else {
-      Position = PastLineEnd(Buffer, End, stop, SkipLineFeed);
+      Position = Marked().PastLineEnd(stop, SkipLineFeed);
     }
-  }
-
-  // Where the line after the LF, CR or CR LF at stop of buffer (of end bytes)
-  // starts; a CR that closes the buffer sets splitLineEnd, its LF being passed over
-  // at the next refill. The buffer's facts are given, so that a caller may keep
-  // them in locals.
-  static std::size_t PastLineEnd(const char* buffer, std::size_t end, std::size_t stop, bool& splitLineEnd) {
-    std::size_t next = stop + 1;
-    if (buffer[stop] == '\r') {
-      if (next == end) {
-        splitLineEnd = true;
-      } else if (buffer[next] == '\n') {
-        ++next;
-      }
-    }
-    return next;
   }
 
   void KeepInCarry(std::string_view part, std::size_t maxLength) {
@@ -178,83 +147,6 @@ struct TextReader::State {
     return true;
   }
 
-  // The common case of VisitLines, in one loop: hands visitor the lines before
-  // SafeEnd. A line the visitor asked for is handed over whatever it holds;
-  // otherwise the loop goes from one marked position to the next over the whole
-  // buffer, and only a line that holds a marked position is looked at (and handed
-  // over when a text is found in it), so the lines between cost nothing. The rest
-  // of the buffer is left to VisitLines. wanted as there.
-  bool VisitLinesInBuffer(std::size_t maxLength, LineVisitor& visitor, bool wanted) {
-    if (SkipLineFeed || Finished) return wanted;
-    // Kept in locals, which the visitor's call leaves alone.
-    const char* const buffer = Buffer;
-    const std::size_t end = End;
-    const std::size_t safeEnd = SafeEnd;
-    const SubstringSet& texts = *Texts;
-    std::size_t position = Position;
-    MarkedPositions marked(Candidates.get(), end, position);
-    std::size_t candidate = marked.Current();
-    for (;;) {
-      std::size_t start = position;
-      if (!wanted) {
-        if (candidate >= safeEnd) break;
-        start = LineStartBefore(candidate, position);
-      } else if (position >= safeEnd) {
-        break;
-      }
-      std::size_t stop = StopAtOrAfter(start);
-      std::size_t cut = std::min(stop, start + maxLength);
-      std::uint32_t found = 0;
-      for (; candidate < cut; candidate = marked.Next()) found |= texts.FindAt(buffer, candidate, start, cut);
-      position = PastLineEnd(buffer, end, stop, SkipLineFeed);
-      if (candidate < position) candidate = marked.From(position);
-      if (found != 0 || wanted) wanted = visitor.Visit(std::string_view(buffer + start, cut - start), found);
-    }
-    Position = position;
-    return wanted;
-  }
-
-  // The marked positions of the buffer in turn, a word of marks at a time.
-  class MarkedPositions {
-   public:
-    // At the first at or after from.
-    MarkedPositions(const std::uint64_t* bits, std::size_t end, std::size_t from)
-        : bits_(bits), last_(end / kWordBits), end_(end) {
-      Seek(from);
-    }
-    // The current one, or the end of the buffer when none is left.
-    std::size_t Current() const {
-      return rest_ == 0 ? end_ : word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(rest_));
-    }
-    // The first at or after from, or the end of the buffer.
-    std::size_t From(std::size_t from) {
-      std::size_t current = Current();
-      return current >= from ? current : Seek(from);
-    }
-    // The one after the current one.
-    std::size_t Next() {
-      rest_ &= rest_ - 1;
-      return Settled();
-    }
-
-   private:
-    std::size_t Seek(std::size_t from) {
-      word_ = from / kWordBits;
-      rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
-      return Settled();
-    }
-    std::size_t Settled() {
-      while (rest_ == 0 && word_ < last_) rest_ = bits_[++word_];
-      return Current();
-    }
-
-    const std::uint64_t* bits_;
-    std::size_t last_;  // no mark lies past this word (MarkCandidates clears them)
-    std::size_t end_;
-    std::size_t word_ = 0;
-    std::uint64_t rest_ = 0;  // the marks of word_ not yet passed
-  };
-
   // Moves to the next line of the buffer in which a text may stand, passing over
   // those before it: to the start of the line that holds the next candidate, or
   // the first Ctrl-Z, or else the end of the buffer (so the line that crosses it
@@ -266,18 +158,6 @@ struct TextReader::State {
     if (start == Position) return;
     Position = start;
     if (Position == End && Buffer[Position - 1] == '\r') SkipLineFeed = true;  // its LF may come next
-  }
-
-  // Just after the last line stop before at, not before floor.
-  std::size_t LineStartBefore(std::size_t at, std::size_t floor) const {
-    if (at <= floor) return floor;
-    std::size_t word = (at - 1) / kWordBits;
-    std::size_t first = floor / kWordBits;
-    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (at - 1) % kWordBits));
-    while (bits == 0 && word > first) bits = Stops[--word];
-    if (bits == 0) return floor;
-    std::size_t stop = word * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(bits));
-    return stop < floor ? floor : stop + 1;
   }
 
   // Any line: one that crosses refills, ends at Ctrl-Z or at the end of the file.
@@ -331,16 +211,18 @@ bool TextReader::ReadLine(std::string_view& line, std::size_t maxLength) {
   return s.ReadLineInBuffer(line, maxLength) || s.ReadLineAcrossRefills(line, maxLength);
 }
 
-void TextReader::VisitLines(std::size_t maxLength, LineVisitor& visitor) {
+bool TextReader::MarkedPart(MarkedBuffer& part, std::size_t*& position) {
   State& s = *state_;
-  std::string_view line;
-  std::uint32_t found = 0;
-  for (bool wanted = true;;) {
-    wanted = s.VisitLinesInBuffer(maxLength, visitor, wanted);
-    if (!wanted) s.PassLinesWithoutTexts();
-    if (!s.ReadFoundLine(line, maxLength, found)) return;
-    wanted = visitor.Visit(line, found);
-  }
+  if (s.SkipLineFeed || s.Finished) return false;
+  part = s.Marked();
+  position = &s.Position;
+  return true;
+}
+
+void TextReader::PassLinesWithoutTexts() { state_->PassLinesWithoutTexts(); }
+
+bool TextReader::ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
+  return state_->ReadFoundLine(line, maxLength, found);
 }
 
 void TextReader::Close() {

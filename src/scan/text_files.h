@@ -3,18 +3,20 @@
 // Both work on the host's files (host/files.h) and add nothing to them.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string_view>
 
 #include "host/files.h"
+#include "scan/substring_set.h"
 
 namespace korvalt {
 
-class SubstringSet;
-
-// What TextReader::VisitLines hands lines to.
+// What TextReader::VisitLines hands lines to. A visitor of a final class is called
+// straight, its Visit inlined into the reader's loop.
 class LineVisitor {
  public:
   virtual ~LineVisitor() = default;
@@ -22,6 +24,138 @@ class LineVisitor {
   // be handed over too, whatever it holds.
   virtual bool Visit(std::string_view line, std::uint32_t found) = 0;
 };
+
+// A reader's buffer as its loop over lines reads it: the bytes, and bitmaps (one
+// word for each 64 bytes) of their line stops (LF, CR, Ctrl-Z, and End itself)
+// and of the positions where one of the texts may start.
+struct MarkedBuffer {
+  static constexpr std::size_t kWordBits = 64;
+  const char* Bytes = nullptr;
+  std::size_t End = 0;
+  // A line that starts before SafeEnd ends at an LF, CR or CR LF that lies wholly
+  // in the buffer before its first Ctrl-Z, and not last: the loop over such lines
+  // needs no test of the buffer's end.
+  std::size_t SafeEnd = 0;
+  const std::uint64_t* Stops = nullptr;
+  const std::uint64_t* Candidates = nullptr;
+  const SubstringSet* Texts = nullptr;
+
+  // The first line stop at or after from, or End. Most lines are shorter than a
+  // word: the 64 bits from from on are taken from its word and the next at once.
+  std::size_t StopAtOrAfter(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::size_t shift = from % kWordBits;
+    std::uint64_t bits = (Stops[word] >> shift) | ((Stops[word + 1] << 1) << (kWordBits - 1 - shift));
+    if (bits != 0) return from + static_cast<std::size_t>(std::countr_zero(bits));
+    return StopFrom(from + kWordBits);  // End itself is further on
+  }
+  std::size_t StopFrom(std::size_t from) const {
+    std::size_t word = from / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} << (from % kWordBits));
+    while (bits == 0) bits = Stops[++word];
+    return word * kWordBits + static_cast<std::size_t>(std::countr_zero(bits));
+  }
+  // Just after the last line stop before at, not before floor.
+  std::size_t LineStartBefore(std::size_t at, std::size_t floor) const {
+    if (at <= floor) return floor;
+    std::size_t word = (at - 1) / kWordBits;
+    std::size_t first = floor / kWordBits;
+    std::uint64_t bits = Stops[word] & (~std::uint64_t{0} >> (kWordBits - 1 - (at - 1) % kWordBits));
+    while (bits == 0 && word > first) bits = Stops[--word];
+    if (bits == 0) return floor;
+    std::size_t stop = word * kWordBits + kWordBits - 1 - static_cast<std::size_t>(std::countl_zero(bits));
+    return stop < floor ? floor : stop + 1;
+  }
+  // Where the line after the LF, CR or CR LF at stop starts; a CR that closes the
+  // buffer sets splitLineEnd, its LF being passed over at the next refill.
+  std::size_t PastLineEnd(std::size_t stop, bool& splitLineEnd) const {
+    std::size_t next = stop + 1;
+    if (Bytes[stop] == '\r') {
+      if (next == End) {
+        splitLineEnd = true;
+      } else if (Bytes[next] == '\n') {
+        ++next;
+      }
+    }
+    return next;
+  }
+};
+
+// The marked positions of a buffer in turn, a word of marks at a time.
+class MarkedPositions {
+ public:
+  static constexpr std::size_t kWordBits = MarkedBuffer::kWordBits;
+  // At the first at or after from.
+  MarkedPositions(const std::uint64_t* bits, std::size_t end, std::size_t from)
+      : bits_(bits), last_(end / kWordBits), end_(end) {
+    Seek(from);
+  }
+  // The current one, or the end of the buffer when none is left.
+  std::size_t Current() const {
+    return rest_ == 0 ? end_ : word_ * kWordBits + static_cast<std::size_t>(std::countr_zero(rest_));
+  }
+  // The first at or after from, or the end of the buffer.
+  std::size_t From(std::size_t from) {
+    std::size_t current = Current();
+    return current >= from ? current : Seek(from);
+  }
+  // The one after the current one.
+  std::size_t Next() {
+    rest_ &= rest_ - 1;
+    return Settled();
+  }
+
+ private:
+  std::size_t Seek(std::size_t from) {
+    word_ = from / kWordBits;
+    rest_ = bits_[word_] & (~std::uint64_t{0} << (from % kWordBits));
+    return Settled();
+  }
+  std::size_t Settled() {
+    while (rest_ == 0 && word_ < last_) rest_ = bits_[++word_];
+    return Current();
+  }
+
+  const std::uint64_t* bits_;
+  std::size_t last_;  // no mark lies past this word (MarkCandidates clears them)
+  std::size_t end_;
+  std::size_t word_ = 0;
+  std::uint64_t rest_ = 0;  // the marks of word_ not yet passed
+};
+
+// The common case of TextReader::VisitLines, in one loop: hands visitor the lines
+// of buffer from position (a line's start) on that start before its SafeEnd, and
+// moves position past them. A line the visitor asked for is handed over whatever
+// it holds; otherwise the loop goes from one marked position to the next, and only
+// a line that holds a marked position is looked at (and handed over when a text is
+// found in it), so the lines between cost nothing. wanted as in VisitLines.
+template <typename Visitor>
+bool VisitMarkedLines(const MarkedBuffer& buffer, std::size_t& position, std::size_t maxLength, Visitor& visitor,
+                      bool wanted) {
+  const SubstringSet& texts = *buffer.Texts;
+  std::size_t at = position;
+  MarkedPositions marked(buffer.Candidates, buffer.End, at);
+  std::size_t candidate = marked.Current();
+  bool splitLineEnd = false;  // never, as no line here ends last in the buffer
+  for (;;) {
+    std::size_t start = at;
+    if (!wanted) {
+      if (candidate >= buffer.SafeEnd) break;
+      start = buffer.LineStartBefore(candidate, at);
+    } else if (at >= buffer.SafeEnd) {
+      break;
+    }
+    std::size_t stop = buffer.StopAtOrAfter(start);
+    std::size_t cut = std::min(stop, start + maxLength);
+    std::uint32_t found = 0;
+    for (; candidate < cut; candidate = marked.Next()) found |= texts.FindAt(buffer.Bytes, candidate, start, cut);
+    at = buffer.PastLineEnd(stop, splitLineEnd);
+    if (candidate < at) candidate = marked.From(at);
+    if (found != 0 || wanted) wanted = visitor.Visit(std::string_view(buffer.Bytes + start, cut - start), found);
+  }
+  position = at;
+  return wanted;
+}
 
 // Reads a text file line by line with a large buffer, never the whole file: a line
 // ends at LF, CR LF or a lone CR; Ctrl-Z (26) ends the text; bytes are taken as
@@ -46,13 +180,34 @@ class TextReader {
   // text to visitor, each cut as ReadLine cuts it, but may pass over the lines in
   // which none of the texts stands (most of a log's lines, in a few instructions),
   // unless the visitor asked for the line. The first line is always handed over.
-  void VisitLines(std::size_t maxLength, LineVisitor& visitor);
+  template <typename Visitor>
+  void VisitLines(std::size_t maxLength, Visitor& visitor);
   void Close();
 
  private:
+  // The steps of VisitLines. The part of the buffer that VisitMarkedLines may take,
+  // from the reader's position, which it moves; false when there is none.
+  bool MarkedPart(MarkedBuffer& part, std::size_t*& position);
+  void PassLinesWithoutTexts();
+  bool ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found);
+
   struct State;
   std::unique_ptr<State> state_;
 };
+
+template <typename Visitor>
+void TextReader::VisitLines(std::size_t maxLength, Visitor& visitor) {
+  std::string_view line;
+  std::uint32_t found = 0;
+  MarkedBuffer part;
+  std::size_t* position = nullptr;
+  for (bool wanted = true;;) {
+    if (MarkedPart(part, position)) wanted = VisitMarkedLines(part, *position, maxLength, visitor, wanted);
+    if (!wanted) PassLinesWithoutTexts();
+    if (!ReadFoundLine(line, maxLength, found)) return;
+    wanted = visitor.Visit(line, found);
+  }
+}
 
 // Writes text through a large buffer into an OutputFile.
 class TextWriter {
