@@ -321,7 +321,11 @@ namespace {
 // (the rest of it is read only then).
 void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
   LogDate date = ParseLogDate(line);
-  listener.ShowDateProgress(date.Day, date.Month, date.Year);
+  ShownDate& last = scanner.LastDate;
+  if (!last.Shown || last.Day != date.Day || last.Month != date.Month || last.Year != date.Year) {
+    last = ShownDate{true, date.Day, date.Month, date.Year};
+    listener.ShowDateProgress(date.Day, date.Month, date.Year);
+  }
   if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line);
 }
 

@@ -45,7 +45,8 @@ struct NodeTotals {
   std::uint8_t TomcatDownloadBad = 0;
 };
 
-// Where the dates of the date lines go as the scanner passes them.
+// Where the dates of the date lines go as the scanner passes them: each that
+// differs from the last one shown (most calls share their day).
 class DateProgress {
  public:
   virtual ~DateProgress() = default;
@@ -82,8 +83,16 @@ constexpr std::size_t kLineEventCount = static_cast<std::size_t>(LineEvent::NoAc
 // A number of lines for each event.
 using EventCounts = std::array<std::uint32_t, kLineEventCount>;
 
+// A date as ShowDateProgress was last given it, if it was.
+struct ShownDate {
+  bool Shown = false;
+  std::int16_t Day = 0;
+  std::int16_t Month = 0;
+  std::int16_t Year = 0;
+};
+
 // The flags start false and survive BeginNode, so a call left open at the end of
-// one log is still open in the next node's log.
+// one log is still open in the next node's log; so does the date last shown.
 struct LogScanner {
   ReportPeriod Period;
   CallRecord Call;
@@ -91,6 +100,7 @@ struct LogScanner {
   bool ExpectDateLine = false;
   bool InCall = false;
   bool CallComplete = false;
+  ShownDate LastDate;
   // The lines of the call counted by event and not yet added to Call and Totals:
   // counting a line is then one addition, whatever its event. They are added
   // before the call is written or cleared and at the end of every ScanLine and

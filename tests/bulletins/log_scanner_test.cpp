@@ -213,10 +213,13 @@ TEST(LogScanner, DateLinePeriodTest) {
   }
 }
 
-TEST(LogScanner, ProgressShowsEveryDateLineWithBadPartsAsZero) {
+// Each date line's date that differs from the last one shown, the first always
+// (even all zero); bad parts read as zero.
+TEST(LogScanner, ProgressShowsEachNewDateWithBadPartsAsZero) {
   Scan scan(RunMode::Yesterday);
-  scan.Lines({kSeparator, "on 12-31-99", kSeparator, "ab-cd-ef", kSeparator, "05-6", "no date expected here"});
-  EXPECT_EQ((std::vector<std::string>{"31-12-99", "0-0-0", "6-5-0"}), scan.recorder.Dates);
+  scan.Lines({kSeparator, "ab-cd-ef", kSeparator, "xx-yy-zz", kSeparator, "on 12-31-99", kSeparator,
+              "again 12-31-99", kSeparator, "05-6", kSeparator, "on 05-06-00", "no date expected here"});
+  EXPECT_EQ((std::vector<std::string>{"0-0-0", "31-12-99", "6-5-0"}), scan.recorder.Dates);
 }
 
 TEST(LogScanner, SeparatorNeedsTwentyDashesInARow) {
