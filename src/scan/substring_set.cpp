@@ -39,6 +39,49 @@ bool IsRun(std::string_view text) { return text.find_first_not_of(text[0]) == st
 
 }  // namespace
 
+// Which blocks of 64 bytes hold some line's first lookLength bytes, asked for in
+// turn: those with a line stop, and those that the last line to start before them
+// reaches.
+class SubstringSet::LookedBlocks {
+ public:
+  LookedBlocks(const std::uint64_t* lineStops, std::size_t lookLength)
+      : lineStops_(lineStops), lookLength_(lookLength) {}
+  // Whether any block may be left out.
+  bool LeavesOut() const { return lineStops_ != nullptr; }
+  bool Next(std::size_t word) {
+    std::uint64_t stops = lineStops_[word];
+    if (stops == 0) return word * kWordBits - lineStart_ < lookLength_;
+    lineStart_ = word * kWordBits + kWordBits - static_cast<std::size_t>(std::countl_zero(stops));
+    return true;
+  }
+
+ private:
+  const std::uint64_t* lineStops_;
+  std::size_t lookLength_;
+  std::size_t lineStart_ = 0;  // of the last line to start before the block asked for
+};
+
+namespace {
+
+// Whether a pass that leaves out blocks past the lines' first bytes may pay: when
+// a quarter or more of the blocks (of every eighth, as a sample) hold no line
+// stop. Otherwise nearly every block is looked at, and asking costs more than it
+// saves.
+bool WorthSkipping(const std::uint64_t* lineStops, std::size_t words) {
+  if (lineStops == nullptr) return false;
+  constexpr std::size_t kSampleStep = 8;
+  std::size_t withoutStops = 0;
+  for (std::size_t word = 0; word < words; word += kSampleStep) withoutStops += lineStops[word] == 0;
+  return withoutStops * 4 * kSampleStep >= words;
+}
+
+// LookedBlocks' place when every block is looked at.
+struct EveryBlock {
+  static constexpr bool Next(std::size_t) { return true; }
+};
+
+}  // namespace
+
 SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass pass) : pass_(pass) {
   if (!IsAvailable(pass)) throw std::invalid_argument("a vector pass this build or processor does not have");
   if (texts.size() > kMostTexts) throw std::invalid_argument("too many texts for a substring set");
@@ -149,21 +192,23 @@ std::uint32_t SubstringSet::Find(std::string_view line) const {
   return FindMarked(std::string_view(bytes, line.size()), bits, 0);
 }
 
-void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const {
+void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits,
+                                  const std::uint64_t* lineStops, std::size_t lookLength) const {
   std::size_t words = size / kWordBits + 1;
+  LookedBlocks looked(WorthSkipping(lineStops, words) ? lineStops : nullptr, lookLength);
   switch (pass_) {
 #if KORVALT_BYTE_VECTORS
     case VectorPass::Portable:
-      MarkPortable(bytes, words, bits);
+      MarkPortable(bytes, words, bits, looked);
       break;
 #if defined(__x86_64__)
     case VectorPass::Wide:
-      MarkWide(bytes, words, bits);
+      MarkWide(bytes, words, bits, looked);
       break;
 #endif
 #endif
     default:
-      MarkWithBytes(bytes, words, bits);
+      MarkWithBytes(bytes, words, bits, looked);
   }
   bits[words - 1] &= (std::uint64_t{1} << (size % kWordBits)) - 1;
   bits[words] = 0;
@@ -194,10 +239,15 @@ std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_
   return found;
 }
 
-void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const {
+void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits,
+                                 LookedBlocks looked) const {
   const auto* at = reinterpret_cast<const std::uint8_t*>(bytes);
   for (std::size_t word = 0; word < words; ++word, at += kWordBits) {
     std::uint64_t marked = 0;
+    if (looked.LeavesOut() && !looked.Next(word)) {
+      bits[word] = 0;
+      continue;
+    }
     for (std::size_t i = 0; i < kWordBits; ++i) {
       std::uint32_t texts = fragmentTexts_[0][at[i]] & fragmentTexts_[1][at[i + 1]] & fragmentTexts_[2][at[i + 2]];
       texts &= ~runTexts_[at[i - 1]];  // inside a run, not at its start
@@ -239,11 +289,15 @@ template <std::size_t N, std::size_t Runs>
   return vectors::Equal(buckets, vectors::Bytes<N>{});
 }
 
-// The marks of words blocks of 64 bytes.
-template <std::size_t N, std::size_t Runs>
+// The marks of words blocks of 64 bytes, of those looked at.
+template <std::size_t N, std::size_t Runs, typename Looked>
 [[gnu::always_inline]] inline void MarkBlocks(const char* bytes, std::size_t words, std::uint64_t* bits,
-                                              const NibbleTables<N>& tables) {
+                                              const NibbleTables<N>& tables, Looked& looked) {
   for (std::size_t word = 0; word < words; ++word, bytes += kWordBits) {
+    if (!looked.Next(word)) {
+      bits[word] = 0;
+      continue;
+    }
     vectors::Bytes<N> misses[kWordBits / N];
 #pragma GCC unroll 4  // so that the masks stay in registers
     for (std::size_t k = 0; k < kWordBits / N; ++k) misses[k] = Misses<N, Runs>(bytes + k * N, tables);
@@ -251,11 +305,25 @@ template <std::size_t N, std::size_t Runs>
   }
 }
 
+// MarkBlocks with the count of runs as its template argument.
+template <std::size_t N, typename Looked>
+[[gnu::always_inline]] inline void MarkWithRuns(const char* bytes, std::size_t words, std::uint64_t* bits,
+                                                const NibbleTables<N>& tables, Looked& looked) {
+  switch (tables.Runs) {
+    case 0:
+      return MarkBlocks<N, 0>(bytes, words, bits, tables, looked);
+    case 1:
+      return MarkBlocks<N, 1>(bytes, words, bits, tables, looked);
+    default:
+      return MarkBlocks<N, kAnyRuns>(bytes, words, bits, tables, looked);
+  }
+}
+
 }  // namespace
 
 template <std::size_t N>
 [[gnu::always_inline]] inline void SubstringSet::MarkWithByteVectors(const char* bytes, std::size_t words,
-                                                                     std::uint64_t* bits) const {
+                                                                     std::uint64_t* bits, LookedBlocks looked) const {
   NibbleTables<N> tables;
   for (std::size_t i = 0; i < kFragment; ++i) {
     tables.Low[i] = vectors::TableOf<N>(lowBuckets_[i].data());
@@ -266,29 +334,28 @@ template <std::size_t N>
     tables.RunByte[tables.Runs] = vectors::Splat<N>(static_cast<std::uint8_t>(runBytes_[bucket]));
     tables.RunBucket[tables.Runs++] = vectors::Splat<N>(static_cast<std::uint8_t>(1u << bucket));
   }
-  switch (tables.Runs) {
-    case 0:
-      return MarkBlocks<N, 0>(bytes, words, bits, tables);
-    case 1:
-      return MarkBlocks<N, 1>(bytes, words, bits, tables);
-    default:
-      return MarkBlocks<N, kAnyRuns>(bytes, words, bits, tables);
+  if (looked.LeavesOut()) {
+    MarkWithRuns(bytes, words, bits, tables, looked);
+  } else {
+    EveryBlock every;
+    MarkWithRuns(bytes, words, bits, tables, every);
   }
 }
 
 #if defined(__x86_64__)
-[[gnu::target("ssse3")]] void SubstringSet::MarkPortable(const char* bytes, std::size_t words,
-                                                         std::uint64_t* bits) const {
-  MarkWithByteVectors<16>(bytes, words, bits);
+[[gnu::target("ssse3")]] void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits,
+                                                         LookedBlocks looked) const {
+  MarkWithByteVectors<16>(bytes, words, bits, looked);
 }
 
-[[gnu::target("avx2")]] void SubstringSet::MarkWide(const char* bytes, std::size_t words,
-                                                    std::uint64_t* bits) const {
-  MarkWithByteVectors<32>(bytes, words, bits);
+[[gnu::target("avx2")]] void SubstringSet::MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits,
+                                                    LookedBlocks looked) const {
+  MarkWithByteVectors<32>(bytes, words, bits, looked);
 }
 #else
-void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const {
-  MarkWithByteVectors<16>(bytes, words, bits);
+void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits,
+                                LookedBlocks looked) const {
+  MarkWithByteVectors<16>(bytes, words, bits, looked);
 }
 #endif
 

@@ -46,7 +46,14 @@ class SubstringSet {
   // in bits (one word for each 64 bytes, and one word more), bit i for each position
   // i of bytes[0, size) where a text may start, and clears the others. The byte
   // before bytes must be readable and a NUL (what stands before the first line).
-  void MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits) const;
+  // Given the buffer's line stops (a bit for each LF, CR or other byte that ends a
+  // line, as MarkLineStops gives them), only the lines' first lookLength bytes
+  // need marks: where many blocks of 64 bytes hold no line stop, as in a buffer of
+  // long lines, a block that none of those bytes reaches gets no marks. A line
+  // starts after each stop and at position 0.
+  void MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits,
+                      const std::uint64_t* lineStops = nullptr, std::size_t lookLength = kWholeLines) const;
+  static constexpr std::size_t kWholeLines = ~std::size_t{0};
   // The texts in line, whose first byte is at position first of the marked buffer.
   std::uint32_t FindMarked(std::string_view line, const std::uint64_t* bits, std::size_t first) const;
   // The texts whose fragment starts at position at of a marked buffer and which lie
@@ -60,11 +67,13 @@ class SubstringSet {
   using TextTable = std::array<std::uint32_t, 256>;
   using NibbleTable = std::array<std::uint8_t, 16>;
 
-  void MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits) const;
+  class LookedBlocks;
+  void MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits, LookedBlocks looked) const;
   template <std::size_t N>
-  void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits) const;
-  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits) const;  // x86-64 only
+  void MarkWithByteVectors(const char* bytes, std::size_t words, std::uint64_t* bits, LookedBlocks looked) const;
+  void MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits, LookedBlocks looked) const;
+  void MarkWide(const char* bytes, std::size_t words, std::uint64_t* bits,
+                LookedBlocks looked) const;  // x86-64 only
   // The bucket for text k, given those of the texts placed so far.
   std::size_t BucketFor(std::span<const std::string_view> texts, std::size_t k,
                         const std::array<std::size_t, kMostTexts>& bucketOf,

@@ -43,6 +43,9 @@ struct TextReader::State {
   std::size_t End = 0;
   std::size_t TextEnd = 0;  // the first Ctrl-Z of the buffer, or End
   std::size_t SafeEnd = 0;  // see MarkedBuffer
+  // Texts are looked for only in the first LookLength bytes of each line, the cut
+  // of VisitLines (which reads to the end of the text).
+  std::size_t LookLength = SubstringSet::kWholeLines;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
   std::string Carry;
@@ -58,7 +61,7 @@ struct TextReader::State {
     End = File->Read(Buffer, kReadBufferSize);
     bool endOfText = MarkStops();
     if (Texts != nullptr) {  // what VisitLines needs
-      Texts->MarkCandidates(Buffer, End, Candidates.get());
+      Texts->MarkCandidates(Buffer, End, Candidates.get(), Stops.get(), LookLength);
       TextEnd = endOfText ? FirstEndOfText() : End;
       SafeEnd = StartOfLastLineBefore(std::min(TextEnd, End));
     }
@@ -218,6 +221,8 @@ bool TextReader::MarkedPart(MarkedBuffer& part, std::size_t*& position) {
   position = &s.Position;
   return true;
 }
+
+void TextReader::LookFor(std::size_t maxLength) { state_->LookLength = maxLength; }
 
 void TextReader::PassLinesWithoutTexts() { state_->PassLinesWithoutTexts(); }
 

@@ -188,6 +188,9 @@ class TextReader {
   // The steps of VisitLines. The part of the buffer that VisitMarkedLines may take,
   // from the reader's position, which it moves; false when there is none.
   bool MarkedPart(MarkedBuffer& part, std::size_t*& position);
+  // The texts matter only in each line's first maxLength bytes, from the next
+  // buffer on (the one held, if any, has marks for whole lines).
+  void LookFor(std::size_t maxLength);
   void PassLinesWithoutTexts();
   bool ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found);
 
@@ -201,6 +204,7 @@ void TextReader::VisitLines(std::size_t maxLength, Visitor& visitor) {
   std::uint32_t found = 0;
   MarkedBuffer part;
   std::size_t* position = nullptr;
+  LookFor(maxLength);
   for (bool wanted = true;;) {
     if (MarkedPart(part, position)) wanted = VisitMarkedLines(part, *position, maxLength, visitor, wanted);
     if (!wanted) PassLinesWithoutTexts();

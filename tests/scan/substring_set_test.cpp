@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <random>
 #include <string>
 #include <vector>
@@ -124,6 +126,48 @@ TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
             << texts->size() << " texts, pass " << static_cast<int>(pass) << ": \"" << line << "\"";
       }
     }
+  }
+}
+
+// Given the line stops and a cut, the marks serve every line up to its cut, and a
+// buffer of long lines gets fewer of them than with no cut.
+TEST(SubstringSet, MarksServeEachLineUpToItsCut) {
+  constexpr std::size_t kCut = 100;
+  std::mt19937 random(21);
+  for (VectorPass pass : AvailableVectorPasses()) {
+    SubstringSet set(kTexts, pass);
+    std::string buffer(1, '\0');  // the NUL before the first line
+    std::vector<std::pair<std::size_t, std::size_t>> lines;
+    while (buffer.size() < 40000) {
+      std::string line;
+      std::size_t length = random() % 8 == 0 ? random() % 20 : 100 + random() % 500;
+      while (line.size() < length) {
+        std::string_view text = kTexts[random() % kTexts.size()];
+        line += text.substr(random() % text.size());
+      }
+      line.resize(length);
+      lines.emplace_back(buffer.size() - 1, line.size());
+      buffer += line + "\n";
+    }
+    std::size_t size = buffer.size() - 1;
+    buffer.append(SubstringSet::kReadPast, 'q');
+    std::vector<std::uint64_t> stops(size / 64 + 2), cutBits(size / 64 + 2), wholeBits(size / 64 + 2);
+    for (std::size_t at = 0; at <= size; ++at) {
+      if (at == size || buffer[1 + at] == '\n') stops[at / 64] |= std::uint64_t{1} << (at % 64);
+    }
+    set.MarkCandidates(buffer.data() + 1, size, cutBits.data(), stops.data(), kCut);
+    set.MarkCandidates(buffer.data() + 1, size, wholeBits.data());
+    for (auto [first, length] : lines) {
+      std::string_view line(buffer.data() + 1 + first, std::min(length, kCut));
+      ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, cutBits.data(), first))
+          << "pass " << static_cast<int>(pass) << ": \"" << line << "\"";
+    }
+    std::size_t cutMarks = 0, wholeMarks = 0;
+    for (std::size_t word = 0; word < cutBits.size(); ++word) {
+      cutMarks += static_cast<std::size_t>(std::popcount(cutBits[word]));
+      wholeMarks += static_cast<std::size_t>(std::popcount(wholeBits[word]));
+    }
+    EXPECT_LT(cutMarks * 2, wholeMarks) << "pass " << static_cast<int>(pass);
   }
 }
 

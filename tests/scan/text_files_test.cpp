@@ -114,7 +114,8 @@ struct Recorder final : LineVisitor {
 // texts find in it: at least the first, every one with a text and every one asked
 // for. Lines of every kind of end fall at every place of
 // the buffers (filled whole or in pieces of any size), Ctrl-Z among them, and lines
-// longer than the cut, with texts on either side of it.
+// longer than the cut, with texts on either side of it (in some rounds nearly all
+// lines, so that the marks past each line's cut can be left out).
 TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
   const std::vector<std::string_view> texts = {"DOOR #", "next", "--------------------"};
   std::mt19937 random(5);
@@ -122,7 +123,7 @@ TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
     SubstringSet set(texts, pass);
     const char* pieces[] = {"plain words", "Opened DOOR #1", "ask next", "--------------------", "", "x"};
     const char* ends[] = {"\r\n", "\n", "\r", "\r\r"};
-    for (int round = 0; round < 12; ++round) {
+    for (int round = 0; round < 16; ++round) {
       std::string text;
       if (round == 0) {  // a CR LF split by the first refill, after lines without texts
         while (text.size() < kFull - 1 - 20) text += "plain words\n";
@@ -132,6 +133,7 @@ TEST(TextReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
         std::string padding(random() % 4 == 0 ? random() % 200 : 0, 'y');
         bool paddingFirst = random() % 2 == 0;
         text += paddingFirst ? padding + pieces[random() % 6] : pieces[random() % 6] + padding;
+        if (round % 4 == 3) text += std::string(100 + random() % 300, 'z');  // nearly all lines long
         text += ends[random() % 4];
       }
       if (round % 3 == 1) text[text.size() / 2 + random() % 1000] = 26;  // Ctrl-Z ends the text
