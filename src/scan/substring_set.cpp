@@ -90,6 +90,9 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass p
     if (text.size() < kFragment || text.size() > kLongestText) {
       throw std::invalid_argument("a text of a substring set is too short or too long");
     }
+    if (text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos) {
+      throw std::invalid_argument("a text of a substring set holds a NUL, CR or LF");
+    }
     text.copy(texts_[k].data(), text.size());
     std::fill_n(masks_[k].begin(), text.size(), static_cast<char>(0xFF));
     cares_[k] = static_cast<std::uint32_t>((std::uint64_t{1} << text.size()) - 1);
@@ -131,7 +134,6 @@ std::size_t SubstringSet::BucketFor(std::span<const std::string_view> texts, std
     }
   }
   if (run) {
-    if (fragment[0] == '\0') throw std::invalid_argument("a run of NULs in a substring set");
     for (std::size_t bucket = 0; bucket + 1 < kBuckets; ++bucket) {
       if (fragments[bucket] == 0) return bucket;
     }

@@ -31,9 +31,10 @@ class SubstringSet {
   // be readable (their values do not matter).
   static constexpr std::size_t kReadPast = 80;
 
-  // At most kMostTexts texts of kFragment to kLongestText bytes each, a text of
-  // one byte repeated never of NULs, and at most kBuckets - 1 such bytes; pass is
-  // one of AvailableVectorPasses().
+  // At most kMostTexts texts of kFragment to kLongestText bytes each, none holding
+  // a NUL, CR or LF (which end or stand around a line, and so bound it), and at
+  // most kBuckets - 1 texts of one byte repeated; pass is one of
+  // AvailableVectorPasses().
   explicit SubstringSet(std::span<const std::string_view> texts, VectorPass pass = FastestVectorPass());
 
   // The pass taken over buffers: a reader of the same buffers takes it too.
@@ -61,6 +62,10 @@ class SubstringSet {
   // to) found by a reader that walks the marks of a whole buffer.
   // Inline, as it is asked for nearly every line of a busy log.
   std::uint32_t FindAt(const char* bytes, std::size_t at, std::size_t from, std::size_t to) const;
+  // The same for a whole line with a NUL, CR or LF before and after it, where no
+  // text can cross them: with no test of the bounds. The kLongestText bytes
+  // before the line must be readable.
+  std::uint32_t FindAtInBoundedLine(const char* bytes, std::size_t at) const;
 
  private:
   static constexpr std::size_t kBuckets = 8;
@@ -81,6 +86,8 @@ class SubstringSet {
   // How many nibble bits the fragment would add to the bucket's tables.
   std::size_t AddedNibbles(std::string_view fragment, std::size_t bucket) const;
   void AddFragment(std::size_t text, std::size_t bucket);
+  template <bool TestBounds>
+  std::uint32_t TextsAt(const char* bytes, std::size_t at, std::size_t from, std::size_t to) const;
 
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> masks_{};  // 0xFF over each text's bytes
@@ -120,20 +127,31 @@ namespace substring_set {
 
 }  // namespace substring_set
 
-[[gnu::always_inline]] inline std::uint32_t SubstringSet::FindAt(const char* bytes, std::size_t at, std::size_t from,
-                                                                  std::size_t to) const {
+template <bool TestBounds>
+[[gnu::always_inline]] inline std::uint32_t SubstringSet::TextsAt(const char* bytes, std::size_t at,
+                                                                   [[maybe_unused]] std::size_t from,
+                                                                   [[maybe_unused]] std::size_t to) const {
   const auto* fragment = reinterpret_cast<const std::uint8_t*>(bytes + at);
   std::uint32_t found = 0;
   std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
   for (; texts != 0; texts &= texts - 1) {
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
-    if (at >= from + fragmentAt_[k] && start + lengths_[k] <= to) {
-      found |= std::uint32_t{substring_set::SameBytes(bytes + start, texts_[k].data(), cares_[k], masks_[k].data(), lengths_[k])}
-               << k;
+    if (TestBounds && !(at >= from + fragmentAt_[k] && start + lengths_[k] <= to)) continue;
+    if (substring_set::SameBytes(bytes + start, texts_[k].data(), cares_[k], masks_[k].data(), lengths_[k])) {
+      found |= texts & -texts;  // bit k
     }
   }
   return found;
+}
+
+[[gnu::always_inline]] inline std::uint32_t SubstringSet::FindAt(const char* bytes, std::size_t at, std::size_t from,
+                                                                  std::size_t to) const {
+  return TextsAt<true>(bytes, at, from, to);
+}
+
+[[gnu::always_inline]] inline std::uint32_t SubstringSet::FindAtInBoundedLine(const char* bytes, std::size_t at) const {
+  return TextsAt<false>(bytes, at, 0, 0);
 }
 
 }  // namespace korvalt

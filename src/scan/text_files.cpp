@@ -25,6 +25,7 @@ constexpr std::size_t kWriteBufferSize = OutputFile::kBlockSize;
 // Bytes after the end of the buffer's data that the passes over it may read; kept
 // zero.
 constexpr std::size_t kReadPast = kWordBits + SubstringSet::kReadPast;
+constexpr std::size_t kReadBefore = SubstringSet::kLongestText;
 
 // The buffer holds bytes [Position, End) not yet read; Stops marks their line stops,
 // found in one pass at each refill, and End itself, where every search stops;
@@ -33,9 +34,10 @@ constexpr std::size_t kReadPast = kWordBits + SubstringSet::kReadPast;
 struct TextReader::State {
   std::unique_ptr<InputFile> File;
   const SubstringSet* Texts = nullptr;
-  // A NUL before the bytes, as the texts' pass wants it.
-  std::unique_ptr<char[]> Storage{new char[1 + kReadBufferSize + kReadPast]};
-  char* Buffer = Storage.get() + 1;
+  // NULs before the bytes: the texts' pass wants one, and a line at the start of
+  // the buffer stands after them (see MarkedBuffer).
+  std::unique_ptr<char[]> Storage{new char[kReadBefore + kReadBufferSize + kReadPast]()};
+  char* Buffer = Storage.get() + kReadBefore;
   std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]};
   std::unique_ptr<std::uint64_t[]> Candidates;
   std::uint64_t BufferOffset = 0;  // where Buffer[0] lies in the file
@@ -51,7 +53,6 @@ struct TextReader::State {
   std::string Carry;
 
   State() {
-    Storage[0] = '\0';
     MarkStops();
   }
 

@@ -34,7 +34,8 @@ struct MarkedBuffer {
   std::size_t End = 0;
   // A line that starts before SafeEnd ends at an LF, CR or CR LF that lies wholly
   // in the buffer before its first Ctrl-Z, and not last: the loop over such lines
-  // needs no test of the buffer's end.
+  // needs no test of the buffer's end. Each stands after a line stop or, at the
+  // start, after SubstringSet::kLongestText NULs.
   std::size_t SafeEnd = 0;
   const std::uint64_t* Stops = nullptr;
   const std::uint64_t* Candidates = nullptr;
@@ -148,7 +149,11 @@ bool VisitMarkedLines(const MarkedBuffer& buffer, std::size_t& position, std::si
     std::size_t stop = buffer.StopAtOrAfter(start);
     std::size_t cut = std::min(stop, start + maxLength);
     std::uint32_t found = 0;
-    for (; candidate < cut; candidate = marked.Next()) found |= texts.FindAt(buffer.Bytes, candidate, start, cut);
+    bool whole = cut == stop;  // then the line's bounds are its own (a stop or NUL before, a stop after)
+    for (; candidate < cut; candidate = marked.Next()) {
+      found |= whole ? texts.FindAtInBoundedLine(buffer.Bytes, candidate)
+                     : texts.FindAt(buffer.Bytes, candidate, start, cut);
+    }
     at = buffer.PastLineEnd(stop, splitLineEnd);
     if (candidate < at) candidate = marked.From(at);
     if (found != 0 || wanted) wanted = visitor.Visit(std::string_view(buffer.Bytes + start, cut - start), found);

@@ -176,8 +176,11 @@ TEST(SubstringSet, RefusesWhatItCannotHold) {
   EXPECT_THROW(SubstringSet{tooMany}, std::invalid_argument);
   std::vector<std::string_view> tooShort = {"abc", "ab"};
   EXPECT_THROW(SubstringSet{tooShort}, std::invalid_argument);
-  std::vector<std::string_view> nulRun = {std::string_view("\0\0\0", 3)};
-  EXPECT_THROW(SubstringSet{nulRun}, std::invalid_argument);
+  for (std::string_view bound : {std::string_view("\0\0\0", 3), std::string_view("a\0bc", 4),
+                                 std::string_view("ab\rc"), std::string_view("a\nbc")}) {
+    std::vector<std::string_view> texts = {"abc", bound};
+    EXPECT_THROW(SubstringSet{texts}, std::invalid_argument) << bound;
+  }
   std::vector<std::string_view> manyRuns = {"aaa", "bbb", "ccc", "ddd", "eee", "fff", "ggg", "hhh"};
   EXPECT_THROW(SubstringSet{manyRuns}, std::invalid_argument);
   for (VectorPass pass : {VectorPass::Plain, VectorPass::Portable, VectorPass::Wide}) {
