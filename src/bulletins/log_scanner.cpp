@@ -284,7 +284,7 @@ void ApplyEvent(LogScanner& scanner, const LineMarks& marks, std::string_view li
     case LineEvent::DroppedCarrier:
     case LineEvent::ExceededTime:
     case LineEvent::NoActivity: {
-      constexpr std::array<std::string_view, 4> kLogoffCodes = {"Norm", "DROP", "Exed", "Auto"};
+      static constexpr std::array<std::string_view, 4> kLogoffCodes = {"Norm", "DROP", "Exed", "Auto"};
       AddCounted(scanner);
       auto code = static_cast<std::size_t>(marks.Event) - static_cast<std::size_t>(LineEvent::SignedOffNormally);
       SignOff(scanner, line, kLogoffCodes[code]);
@@ -347,16 +347,23 @@ void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& list
 }
 
 // The scanner as the reader's visitor: a line that only counts (most of them) is
-// one addition; it asks for the line after a separator, its date line. Final, so
-// that the reader's loop has this inlined.
+// one addition, a line outside a call no more than a test for a separator; it
+// asks for the line after a separator, its date line. Final, so that the reader's
+// loop has this inlined.
 class LogVisitor final : public LineVisitor {
  public:
   LogVisitor(LogScanner& scanner, ScanListener& listener) : scanner_(scanner), listener_(listener) {}
   bool Visit(std::string_view line, std::uint32_t markers) override {
     LineMarks marks = MarksOf(markers);
-    if (!scanner_.ExpectDateLine && !marks.Separator && OnlyCounts(marks.Event)) {
-      scanner_.Counted[static_cast<std::size_t>(marks.Event)] += scanner_.InCall;
-      return false;
+    if (!scanner_.ExpectDateLine) {
+      if (!scanner_.InCall) {  // outside a call, only a separator does anything
+        scanner_.ExpectDateLine = NextIsDateLine(marks);
+        return scanner_.ExpectDateLine;
+      }
+      if (!marks.Separator && OnlyCounts(marks.Event)) {
+        ++scanner_.Counted[static_cast<std::size_t>(marks.Event)];
+        return false;
+      }
     }
     ScanMarkedLine(scanner_, line, marks, listener_);
     return scanner_.ExpectDateLine;
