@@ -93,6 +93,36 @@ TEST(SubstringSet, AgreesWithAPlainSearchOnRandomLines) {
   }
 }
 
+// A buffer of at least atLeast bytes of lines made of pieces of the texts, each of
+// the length that length() gives, ended by LF: with the NUL before the first line
+// and kReadPast bytes after the last, and where each line starts and how long it is.
+struct LinesBuffer {
+  std::string Bytes;  // the NUL, then the lines
+  std::size_t Size = 0;
+  std::vector<std::pair<std::size_t, std::size_t>> Lines;
+  const char* Data() const { return Bytes.data() + 1; }
+};
+
+template <typename Length>
+LinesBuffer MakeLines(std::mt19937& random, std::size_t atLeast, Length length) {
+  LinesBuffer buffer;
+  buffer.Bytes.assign(1, '\0');
+  while (buffer.Bytes.size() < atLeast) {
+    std::string line;
+    auto size = static_cast<std::size_t>(length());
+    while (line.size() < size) {
+      std::string_view text = kTexts[random() % kTexts.size()];
+      line += text.substr(random() % text.size());
+    }
+    line.resize(size);
+    buffer.Lines.emplace_back(buffer.Bytes.size() - 1, line.size());
+    buffer.Bytes += line + "\n";
+  }
+  buffer.Size = buffer.Bytes.size() - 1;
+  buffer.Bytes.append(SubstringSet::kReadPast, 'q');
+  return buffer;
+}
+
 // The same through the two steps over one buffer of many lines, as a TextReader
 // takes them: the lines start anywhere in the marked words.
 TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
@@ -103,25 +133,11 @@ TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
   for (const std::vector<std::string_view>* texts : {&noRuns, &oneRun, &kTexts}) {
     for (VectorPass pass : AvailableVectorPasses()) {
       SubstringSet set(*texts, pass);
-      std::string buffer(1, '\0');  // the NUL before the first line
-      std::vector<std::pair<std::size_t, std::size_t>> lines;
-      while (buffer.size() < 20000) {
-        std::string line;
-        std::size_t length = random() % 110;
-        while (line.size() < length) {
-          std::string_view text = kTexts[random() % kTexts.size()];
-          line += text.substr(random() % text.size());
-        }
-        line.resize(length);
-        lines.emplace_back(buffer.size() - 1, line.size());
-        buffer += line + "\n";
-      }
-      std::size_t size = buffer.size() - 1;
-      buffer.append(SubstringSet::kReadPast, 'q');
-      std::vector<std::uint64_t> bits(size / 64 + 2);
-      set.MarkCandidates(buffer.data() + 1, size, bits.data());
-      for (auto [first, length] : lines) {
-        std::string_view line(buffer.data() + 1 + first, length);
+      LinesBuffer buffer = MakeLines(random, 20000, [&] { return random() % 110; });
+      std::vector<std::uint64_t> bits(buffer.Size / 64 + 2);
+      set.MarkCandidates(buffer.Data(), buffer.Size, bits.data());
+      for (auto [first, length] : buffer.Lines) {
+        std::string_view line(buffer.Data() + first, length);
         ASSERT_EQ(Expected(*texts, line), set.FindMarked(line, bits.data(), first))
             << texts->size() << " texts, pass " << static_cast<int>(pass) << ": \"" << line << "\"";
       }
@@ -136,29 +152,17 @@ TEST(SubstringSet, MarksServeEachLineUpToItsCut) {
   std::mt19937 random(21);
   for (VectorPass pass : AvailableVectorPasses()) {
     SubstringSet set(kTexts, pass);
-    std::string buffer(1, '\0');  // the NUL before the first line
-    std::vector<std::pair<std::size_t, std::size_t>> lines;
-    while (buffer.size() < 40000) {
-      std::string line;
-      std::size_t length = random() % 8 == 0 ? random() % 20 : 100 + random() % 500;
-      while (line.size() < length) {
-        std::string_view text = kTexts[random() % kTexts.size()];
-        line += text.substr(random() % text.size());
-      }
-      line.resize(length);
-      lines.emplace_back(buffer.size() - 1, line.size());
-      buffer += line + "\n";
-    }
-    std::size_t size = buffer.size() - 1;
-    buffer.append(SubstringSet::kReadPast, 'q');
+    LinesBuffer buffer =
+        MakeLines(random, 40000, [&] { return random() % 8 == 0 ? random() % 20 : 100 + random() % 500; });
+    std::size_t size = buffer.Size;
     std::vector<std::uint64_t> stops(size / 64 + 2), cutBits(size / 64 + 2), wholeBits(size / 64 + 2);
     for (std::size_t at = 0; at <= size; ++at) {
-      if (at == size || buffer[1 + at] == '\n') stops[at / 64] |= std::uint64_t{1} << (at % 64);
+      if (at == size || buffer.Data()[at] == '\n') stops[at / 64] |= std::uint64_t{1} << (at % 64);
     }
-    set.MarkCandidates(buffer.data() + 1, size, cutBits.data(), stops.data(), kCut);
-    set.MarkCandidates(buffer.data() + 1, size, wholeBits.data());
-    for (auto [first, length] : lines) {
-      std::string_view line(buffer.data() + 1 + first, std::min(length, kCut));
+    set.MarkCandidates(buffer.Data(), size, cutBits.data(), stops.data(), kCut);
+    set.MarkCandidates(buffer.Data(), size, wholeBits.data());
+    for (auto [first, length] : buffer.Lines) {
+      std::string_view line(buffer.Data() + first, std::min(length, kCut));
       ASSERT_EQ(Expected(kTexts, line), set.FindMarked(line, cutBits.data(), first))
           << "pass " << static_cast<int>(pass) << ": \"" << line << "\"";
     }
