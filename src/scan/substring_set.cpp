@@ -197,7 +197,8 @@ std::uint32_t SubstringSet::Find(std::string_view line) const {
 void SubstringSet::MarkCandidates(const char* bytes, std::size_t size, std::uint64_t* bits,
                                   const std::uint64_t* lineStops, std::size_t lookLength) const {
   std::size_t words = size / kWordBits + 1;
-  LookedBlocks looked(WorthSkipping(lineStops, words) ? lineStops : nullptr, lookLength);
+  bool cut = lookLength != kWholeLines && WorthSkipping(lineStops, words);
+  LookedBlocks looked(cut ? lineStops : nullptr, lookLength);
   switch (pass_) {
 #if KORVALT_BYTE_VECTORS
     case VectorPass::Portable:
