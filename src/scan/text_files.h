@@ -164,8 +164,8 @@ bool VisitMarkedLines(const MarkedBuffer& buffer, std::size_t& position, std::si
 
 // Reads a text file line by line with a large buffer, never the whole file: a line
 // ends at LF, CR LF or a lone CR; Ctrl-Z (26) ends the text; bytes are taken as
-// they are. Given a set of texts (none holding a CR or LF), it also finds which of
-// them each line holds, in one pass over each buffer.
+// they are. Given a set of texts, it also finds which of them each line holds, in
+// one pass over each buffer.
 class TextReader {
  public:
   // What the reader asks of the file at a time: 128 KiB stays in the processor's
