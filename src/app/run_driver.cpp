@@ -22,15 +22,6 @@ namespace {
 constexpr std::uint8_t kProgressForeground = 15;
 constexpr std::uint8_t kProgressBackground = 0;
 
-// The date last drawn by the progress display; drawing the same date again would
-// change no cell, so it is skipped (many calls share a day).
-struct ProgressState {
-  bool Drawn = false;
-  std::int16_t Day = 0;
-  std::int16_t Month = 0;
-  std::int16_t Year = 0;
-};
-
 // Every layer of one run of the program, made fresh by RunProgram.
 struct Program {
   explicit Program(Host& services) : Services(services) {}
@@ -40,13 +31,11 @@ struct Program {
   Settings Config;
   AnsiColourTable Ansi;
   LogScanner Scanner;
-  ProgressState Progress;
 };
 
+// The scanner passes only a date that differs from the last one shown (its
+// LastDate, kept across the nodes of the run), so each is drawn.
 void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, std::int16_t year) {
-  ProgressState& shown = program.Progress;
-  if (shown.Drawn && shown.Day == day && shown.Month == month && shown.Year == year) return;
-  shown = ProgressState{true, day, month, year};
   auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
     ShowText(program.Text.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
   };

@@ -33,7 +33,6 @@ constexpr bool OnlyCounts(LineEvent event) {
                                     1u << static_cast<unsigned>(LineEvent::NoActivity);
   return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0;
 }
-constexpr bool IsSignOff(LineEvent event) { return event >= LineEvent::SignedOffNormally; }
 
 // ---- The texts the event tests look for ----------------------------------------
 

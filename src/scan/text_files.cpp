@@ -40,7 +40,6 @@ struct TextReader::State {
   char* Buffer = Storage.get() + kReadBefore;
   std::unique_ptr<std::uint64_t[]> Stops{new std::uint64_t[kReadBufferSize / kWordBits + 2]};
   std::unique_ptr<std::uint64_t[]> Candidates;
-  std::uint64_t BufferOffset = 0;  // where Buffer[0] lies in the file
   std::size_t Position = 0;
   std::size_t End = 0;
   std::size_t TextEnd = 0;  // the first Ctrl-Z of the buffer, or End
@@ -57,7 +56,6 @@ struct TextReader::State {
   }
 
   bool Refill() {
-    BufferOffset += End;
     Position = 0;
     End = File->Read(Buffer, kReadBufferSize);
     bool endOfText = MarkStops();
