@@ -1,10 +1,11 @@
 // One node's activity log read to its end into the scanner: the fast path of a
-// bulletin run behind one call. The log is read in turn on the calling thread, a
-// buffer at a time, and only the lines that hold a marker (or are read as date
-// lines) are looked at; the completed calls become caller rows there too, and the
-// bulletins' files are written behind it (see host/files.h). One thread scans:
-// threads that read parts of the log at once saved wall time but took a quarter to
-// a half more processor time in all.
+// bulletin run behind one call. The log is read in turn, a buffer at a time, and
+// only the lines that hold a marker (or are read as date lines) are looked at; the
+// completed calls become caller rows, written into the bulletins' buffers as they
+// come. All of it runs on the calling thread: threads that read parts of the log
+// at once, or wrote the bulletins behind the scan, saved little or no wall time
+// and took a sixth to a half more processor time in all, as every byte handed
+// from one processor to another has to move between their caches.
 #pragma once
 
 #include <memory>

@@ -28,18 +28,8 @@ class InputFile {
 // earlier file whole. Throws on a write error (101 for a full disk).
 class OutputFile {
  public:
-  // The size of the blocks that WriteBlock takes. Larger ones would wake a file's
-  // thread that writes behind less often, but a file of a small log does not fill
-  // them all: peak memory would then grow with the log.
-  static constexpr std::size_t kBlockSize = std::size_t{1} << 17;
-
   virtual ~OutputFile() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
-  // Writes the first size bytes of block, a buffer of kBlockSize bytes, and leaves
-  // in block a buffer of the same size to fill next: a file that writes behind
-  // keeps the one given and hands back one it has written, so no byte is copied.
-  // Like Write otherwise.
-  virtual void WriteBlock(std::unique_ptr<char[]>& block, std::size_t size) { Write(block.get(), size); }
   virtual void Commit() = 0;
 };
 

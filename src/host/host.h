@@ -7,7 +7,6 @@
 #include "host/files.h"
 #include "host/key_source.h"
 #include "host/mouse_driver.h"
-#include "host/threads.h"
 
 namespace korvalt {
 
@@ -17,7 +16,6 @@ struct Host {
   Display& Out;
   KeySource& Keys;
   MouseDriver* Mouse;  // null: no mouse
-  Threads& Workers;
 };
 
 }  // namespace korvalt

@@ -17,8 +17,7 @@ constexpr std::size_t kReadBufferSize = TextReader::kBufferSize;
 constexpr std::size_t kWordBits = MarkedBuffer::kWordBits;
 // The same for writing: a small buffer also keeps a run's memory the same for a
 // log of 1 MiB and of 1 GiB (a larger one is touched further the more is written).
-// It is a block of the file's, handed to it whole.
-constexpr std::size_t kWriteBufferSize = OutputFile::kBlockSize;
+constexpr std::size_t kWriteBufferSize = std::size_t{1} << 17;
 
 }  // namespace
 
@@ -239,15 +238,14 @@ void TextReader::Close() {
 
 static_assert(TextWriter::kMostRoom <= kWriteBufferSize, "room fits in the buffer");
 
-// Pending holds Used bytes not yet handed to the file, which takes the block
-// itself and gives back another.
+// Pending holds Used bytes not yet handed to the file.
 struct TextWriter::State {
   std::unique_ptr<OutputFile> File;
   std::unique_ptr<char[]> Pending = std::make_unique_for_overwrite<char[]>(kWriteBufferSize);
   std::size_t Used = 0;
 
   void Flush() {
-    if (Used > 0) File->WriteBlock(Pending, Used);
+    if (Used > 0) File->Write(Pending.get(), Used);
     Used = 0;
   }
 };

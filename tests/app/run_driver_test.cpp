@@ -9,7 +9,6 @@
 #include "support/fixed_clock.h"
 #include "support/memory_files.h"
 #include "support/scripted_keys.h"
-#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -17,7 +16,7 @@ namespace {
 struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
   int Run(std::string_view word) {
-    Host host{faulty, clock, display, keys, nullptr, threads};
+    Host host{faulty, clock, display, keys, nullptr};
     return RunProgram(word, host).ExitStatus;
   }
   MemoryFileSystem files;
@@ -25,7 +24,6 @@ struct Machine {
   FixedClock clock{{1995, 3, 15}, {10, 0, 0, 0}};
   FakeDisplay display;
   ScriptedKeySource keys;
-  TestThreads threads;
 };
 
 TEST(RunDriver, ProgressShowsTheLastDateLineRead) {

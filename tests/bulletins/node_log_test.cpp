@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-#include <thread>
 
 #include "host/host_error.h"
 #include "scan_summary.h"
@@ -16,28 +14,22 @@
 namespace korvalt {
 namespace {
 
-// A bulletin file that keeps its bytes and the threads that wrote them.
+// A bulletin file that keeps its bytes.
 class NotingFile final : public OutputFile {
  public:
-  NotingFile(std::string& bytes, std::set<std::thread::id>& writers) : bytes_(bytes), writers_(writers) {}
-  void Write(const char* data, std::size_t size) override {
-    writers_.insert(std::this_thread::get_id());
-    bytes_.append(data, size);
-  }
+  explicit NotingFile(std::string& bytes) : bytes_(bytes) {}
+  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
   void Commit() override {}
 
  private:
   std::string& bytes_;
-  std::set<std::thread::id>& writers_;
 };
 
 struct DatesSeen final : DateProgress {
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t) override {
     Text += std::to_string(month) + "-" + std::to_string(day) + " ";
-    Threads.insert(std::this_thread::get_id());
   }
   std::string Text;
-  std::set<std::thread::id> Threads;
 };
 
 // Calls over many buffers of the log, on changing days, with every kind of line
@@ -60,7 +52,6 @@ struct NodeRun {
   std::string Colour;
   std::string Totals;
   DatesSeen Dates;
-  std::set<std::thread::id> Writers;
   std::string Error;  // "<code> at <location>" of a run-time error, or "no error"
 };
 
@@ -72,9 +63,8 @@ void ScanInto(NodeRun& run, const std::string& log, const std::string& readFault
   AnsiColourTable ansi;
   BuildAnsiColourTable(ansi);
   std::array<ColourSlot, SlotCount> colours{3, 1, 2, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6};
-  TextWriter plain(bulletins ? bulletins->Create("B.BBS", false) : std::make_unique<NotingFile>(run.Plain, run.Writers));
-  TextWriter colour(bulletins ? bulletins->Create("B.SCR", false)
-                              : std::make_unique<NotingFile>(run.Colour, run.Writers));
+  TextWriter plain(bulletins ? bulletins->Create("B.BBS", false) : std::make_unique<NotingFile>(run.Plain));
+  TextWriter colour(bulletins ? bulletins->Create("B.SCR", false) : std::make_unique<NotingFile>(run.Colour));
   BulletinWriter writer{&plain, &colour, &ansi, &colours, {}, {}};
   LogScanner scanner;
   scanner.Period = MakeReportPeriod(RunMode::All, {1995, 3, 15});
@@ -89,15 +79,13 @@ void ScanInto(NodeRun& run, const std::string& log, const std::string& readFault
   run.Totals = Summary(scanner.Totals);
 }
 
-// Every call of a log over many buffers becomes a row in both files, on the
-// caller's thread, and the dates go to the progress display there too.
-TEST(ScanNodeLog, EveryCallBecomesARowOnTheCallersThread) {
+// Every call of a log over many buffers becomes a row in both files, and each
+// call's date goes to the progress display.
+TEST(ScanNodeLog, EveryCallBecomesARow) {
   NodeRun run;
   ScanInto(run, ManyCalls(6000));
   EXPECT_EQ("no error", run.Error);
   EXPECT_EQ("6000 6000 6000 6000 0 5142 T0/0 0/0", run.Totals);
-  EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Writers);
-  EXPECT_EQ(std::set{std::this_thread::get_id()}, run.Dates.Threads);
   std::size_t rows = 0;
   for (std::size_t at = run.Plain.find("USER "); at != std::string::npos; at = run.Plain.find("USER ", at + 1)) ++rows;
   EXPECT_EQ(6000u, rows);

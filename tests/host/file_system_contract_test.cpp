@@ -12,7 +12,6 @@
 
 #include "host/host_error.h"
 #include "host/linux/host_file_system.h"
-#include "host/linux/quiet_threads.h"
 #include "support/error_of.h"
 #include "support/memory_files.h"
 #include "support/temp_tree.h"
@@ -45,8 +44,7 @@ class HostWorld final : public FileWorld {
         [this](const std::string& name) {
           auto found = environment_.find(name);
           return found == environment_.end() ? std::string() : found->second;
-        },
-        threads_);
+        });
   }
   FileSystem& Files() override { return *files_; }
   void MakeDirectory(const std::string& dosPath) override { tree_.MakeDirectory(Relative(dosPath)); }
@@ -68,7 +66,6 @@ class HostWorld final : public FileWorld {
 
   TempTree tree_;
   std::map<std::string, std::string> environment_;
-  QuietThreads threads_;
   std::unique_ptr<HostFileSystem> files_;
 };
 

@@ -11,7 +11,6 @@
 #include "host/linux/host_file_system.h"
 #include "support/field_rig.h"
 #include "support/temp_tree.h"
-#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -28,7 +27,7 @@ struct SetupRun {
       : rig(script),
         files(
             Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
-            [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }, threads) {
+            [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }) {
     ClearScreen(rig.screen);
     RunSetup(settings, rig.input, files, rig.clock);
   }
@@ -43,7 +42,6 @@ struct SetupRun {
   }
 
   FieldRig rig;
-  TestThreads threads;
   HostFileSystem files;
   Settings settings;
 };

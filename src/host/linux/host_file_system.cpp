@@ -15,7 +15,6 @@
 #include "host/linux/directory_listing.h"
 #include "host/linux/interrupts.h"
 #include "host/linux/temporary_files.h"
-#include "host/linux/write_behind.h"
 #include "text/file_names.h"
 #include "text/strings.h"
 
@@ -23,6 +22,19 @@ namespace korvalt {
 
 namespace {
 constexpr int kMaxSymlinkHops = 40;
+
+// write(2) until every byte is written: 0, or the errno of the failure (ENOSPC when
+// the file takes no more bytes).
+int WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : ENOSPC;
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
 
 bool IsDirectory(const std::string& hostPath) {
   struct stat info {};
@@ -111,8 +123,7 @@ int LinkUnnamed(int fd, const char* name) {
 // directory, which gets a temporary name only at commit (or from the start where
 // the file system has no unnamed files), so that a run killed outright leaves no
 // name behind. A target that is not a regular file (a device, a FIFO) is written
-// straight into instead. A file put in place is written behind, on a thread of
-// its own; a device is written at once, as it may block or refuse.
+// straight into instead.
 //
 // Commit goes in steps, so that two files can be committed as a pair: Prepare
 // (every byte written and flushed, the temporary name given), Publish (swapped
@@ -120,11 +131,9 @@ int LinkUnnamed(int fd, const char* name) {
 // old file removed) or PutBack (swapped back).
 class HostOutputFile final : public OutputFile {
  public:
-  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls,
-                 Threads& threads)
-      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), calls_(calls), threads_(threads) {}
+  HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls)
+      : location_(location), host_(std::move(hostPath)), flushToDisk_(flushToDisk), calls_(calls) {}
   ~HostOutputFile() override {
-    behind_.reset();
     if (fd_ >= 0) close(fd_);
     if (named_) unlink(temporary_.c_str());
     ForgetPendingFile(pendingSlot_);
@@ -146,7 +155,6 @@ class HostOutputFile final : public OutputFile {
     } else if (fd_ < 0) {
       FailWithErrno(errno, HostOperation::Create, location_, host_);
     }
-    behind_ = WriteBehind::Start(fd_, threads_);
     if (existing != nullptr) {
       // Only root may give a file away; otherwise it belongs to the writer. The
       // owner goes first, as changing it may clear set-id bits.
@@ -156,13 +164,7 @@ class HostOutputFile final : public OutputFile {
   }
 
   void Write(const char* data, std::size_t size) override {
-    int err = behind_ ? behind_->Write(data, size) : WriteAll(fd_, data, size);
-    if (err != 0) Fail(err);
-  }
-
-  void WriteBlock(std::unique_ptr<char[]>& block, std::size_t size) override {
-    static_assert(WriteBehind::kBlockSize == kBlockSize, "the blocks go round as they are");
-    int err = behind_ ? behind_->Hand(block, size) : WriteAll(fd_, block.get(), size);
+    int err = WriteAll(fd_, data, size);
     if (err != 0) Fail(err);
   }
 
@@ -178,11 +180,6 @@ class HostOutputFile final : public OutputFile {
   // a target, under its temporary name.
   void Prepare() {
     if (fd_ < 0) return;
-    if (behind_) {
-      int err = behind_->Drain();
-      behind_.reset();
-      if (err != 0) Fail(err);
-    }
     if (failedErrno_ != 0) Fail(failedErrno_);  // never a half-written file in place
     bool direct = target_.empty();
     if (flushToDisk_ && fsync(fd_) != 0 && !(direct && (errno == EINVAL || errno == EROFS))) {
@@ -267,7 +264,6 @@ class HostOutputFile final : public OutputFile {
   std::string host_;
   bool flushToDisk_;
   FileCalls calls_;
-  Threads& threads_;
   int fd_ = -1;
   int pendingSlot_ = -1;
   std::string target_;     // empty for a file written straight into
@@ -276,7 +272,6 @@ class HostOutputFile final : public OutputFile {
   Placed placed_ = Placed::No;
   bool settled_ = false;
   int failedErrno_ = 0;  // the error of a failed Write
-  std::unique_ptr<WriteBehind> behind_;
 };
 
 // The lock of a directory: an flock on it, dropped when the directory is closed.
@@ -302,12 +297,11 @@ FileCalls SystemFileCalls() {
 }
 
 HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
-                               Threads& threads, FileCalls calls)
+                               FileCalls calls)
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
       environment_(std::move(environment)),
-      calls_(std::move(calls)),
-      threads_(threads) {}
+      calls_(std::move(calls)) {}
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
   if (dosName.find('\0') != std::string_view::npos) return "";
@@ -336,7 +330,7 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
   std::string host = HostPath(dosName);
   if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
   std::string target = FollowSymlinks(host, dosName);
-  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_, threads_);
+  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
     if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::kPathNotFound, ENOENT, dosName, host);
@@ -428,7 +422,7 @@ std::string HostFileSystem::EnvValue(std::string_view name) {
   return environment_(UpperCased(name));
 }
 
-std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
+std::unique_ptr<HostFileSystem> ProcessFileSystem() {
   const char* setting = std::getenv("KORVALT_DRIVES");
   DriveTable drives = DrivesFromSetting(setting != nullptr ? setting : "");
   // Working directories come back from getcwd with links resolved; so must the drives.
@@ -447,8 +441,7 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads) {
       [](const std::string& name) {
         const char* value = std::getenv(name.c_str());
         return std::string(value != nullptr ? value : "");
-      },
-      threads);
+      });
 }
 
 }  // namespace korvalt

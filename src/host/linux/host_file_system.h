@@ -13,7 +13,6 @@
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
-#include "host/threads.h"
 
 namespace korvalt {
 
@@ -31,9 +30,8 @@ FileCalls SystemFileCalls();
 
 class HostFileSystem final : public FileSystem {
  public:
-  // workingDirectory: an absolute host path, the program's current directory;
-  // threads: where files being written get the thread that writes them behind.
-  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment, Threads& threads,
+  // workingDirectory: an absolute host path, the program's current directory.
+  HostFileSystem(DriveTable drives, std::string workingDirectory, EnvironmentLookup environment,
                  FileCalls calls = SystemFileCalls());
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
@@ -59,11 +57,10 @@ class HostFileSystem final : public FileSystem {
   DosLocation current_;
   EnvironmentLookup environment_;
   FileCalls calls_;
-  Threads& threads_;
 };
 
 // The host file system of this process: KORVALT_DRIVES (or the default drives),
-// the working directory and the process environment; threads as for HostFileSystem.
-std::unique_ptr<HostFileSystem> ProcessFileSystem(Threads& threads);
+// the working directory and the process environment.
+std::unique_ptr<HostFileSystem> ProcessFileSystem();
 
 }  // namespace korvalt

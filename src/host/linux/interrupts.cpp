@@ -104,12 +104,15 @@ sigset_t InterruptSignals() {
   return set;
 }
 
+namespace {
+// The signals that come from a faulting instruction, and SIGABRT.
 sigset_t FatalSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&set, signal);
   return set;
 }
+}  // namespace
 
 void InstallInterruptHandlers() {
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.

@@ -17,20 +17,15 @@ namespace korvalt {
 // real-time signals and the rest), but for the fatal ones below and SIGTRAP, which
 // belongs to a debugger.
 sigset_t InterruptSignals();
-// The fatal signals: SIGSEGV, SIGBUS, SIGFPE, SIGILL, which come from the faulting
-// instruction, and SIGABRT. They stay open on every thread, so that a fault on
-// any thread cleans up (below) before the process ends.
-sigset_t FatalSignals();
 // Once at start: an interrupt signal restores the terminal, removes every pending
-// file and _exit(128 + signal); fatal signals (whose handler cannot return from
-// a fault, and SIGABRT, which a sanitizer may report) restore the terminal and
-// remove pending files, then re-raise. An interrupt signal that was ignored at
-// start (nohup) stays ignored.
+// file and _exit(128 + signal); the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
+// whose handler cannot return from the fault, and SIGABRT, which a sanitizer may
+// report) restore the terminal and remove pending files, then re-raise. An
+// interrupt signal that was ignored at start (nohup) stays ignored.
 void InstallInterruptHandlers();
 
-// While one lives, interrupts wait on this thread (the others block them):
-// a step that must not stop half-way runs whole, and an interrupt that came
-// meanwhile is handled when it ends.
+// While one lives, interrupts wait: a step that must not stop half-way runs
+// whole, and an interrupt that came meanwhile is handled when it ends.
 class InterruptsHeld {
  public:
   InterruptsHeld();

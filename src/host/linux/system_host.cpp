@@ -4,10 +4,10 @@
 
 namespace korvalt {
 
-SystemHost::SystemHost() : files_(ProcessFileSystem(threads_)) {
+SystemHost::SystemHost() : files_(ProcessFileSystem()) {
   InstallInterruptHandlers();
   terminal_.emplace(clock_);
-  services_.emplace(Host{*files_, clock_, terminal_->Out(), terminal_->Keys(), terminal_->Mouse(), threads_});
+  services_.emplace(Host{*files_, clock_, terminal_->Out(), terminal_->Keys(), terminal_->Mouse()});
 }
 
 }  // namespace korvalt

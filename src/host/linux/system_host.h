@@ -1,5 +1,5 @@
 // The real host of the program: this process's file system, clock, display, keys,
-// mouse and threads, made once by the entry point. Making it installs the interrupt
+// and mouse, made once by the entry point. Making it installs the interrupt
 // handlers, so that an interrupted run leaves no half-written file.
 #pragma once
 
@@ -9,7 +9,6 @@
 #include "host/display.h"
 #include "host/host.h"
 #include "host/linux/host_file_system.h"
-#include "host/linux/quiet_threads.h"
 #include "host/linux/system_clock.h"
 #include "host/linux/terminal_session.h"
 
@@ -24,7 +23,6 @@ class SystemHost {
   Host& Services() { return *services_; }
 
  private:
-  QuietThreads threads_;
   std::unique_ptr<HostFileSystem> files_;
   SystemClock clock_;
   // Display, keys and mouse on standard input and output; made once the interrupt

@@ -18,7 +18,6 @@
 #include "support/error_of.h"
 #include "support/file_calls.h"
 #include "support/temp_tree.h"
-#include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
@@ -34,7 +33,7 @@ class HostFiles : public testing::Test {
   HostFileSystem& Files() {
     if (!files_) {
       files_ = std::make_unique<HostFileSystem>(
-          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_, calls_);
+          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
     }
     return *files_;
   }
@@ -54,17 +53,8 @@ class HostFiles : public testing::Test {
   TempTree tree_;
   DriveTable drives_;
   FileCalls calls_ = SystemFileCalls();
-  std::unique_ptr<TestThreads> threads_ = std::make_unique<TestThreads>();  // set before Files()
   std::unique_ptr<HostFileSystem> files_;
 };
-
-// Files written behind, on a thread of their own, and written at once because the
-// host refuses the thread, from the first start or from the second on.
-class HostFilesWithThreads : public HostFiles, public testing::WithParamInterface<unsigned> {
- protected:
-  HostFilesWithThreads() { threads_ = std::make_unique<TestThreads>(GetParam()); }
-};
-INSTANTIATE_TEST_SUITE_P(Threads, HostFilesWithThreads, testing::Values(UINT_MAX, 1u, 2u));
 
 // Two names that differ only in case: the one spelt as asked wins, whichever the
 // directory lists first; any other spelling gets the first in byte order. On tmpfs
@@ -87,9 +77,7 @@ TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
 
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
-    TestThreads threads;
-    HostFileSystem files(
-        drives, tree.Root(), [](const std::string&) { return std::string(); }, threads);
+    HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
     auto read = [&files](std::string_view dosName) {
       TextReader reader(files.OpenForReading(dosName));
       std::string_view line;
@@ -122,8 +110,7 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
     std::string listing = tree_.Listing("c/bbs");
     EXPECT_EQ(2, std::count(listing.begin(), listing.end(), '\n')) << "written beside the old file";
     EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
-    HostFileSystem unnamed(
-        drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_);
+    HostFileSystem unnamed(drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); });
     auto second = unnamed.Create("OTHER.BBS", false);
     second->Write("x", 1);
     EXPECT_EQ(listing, tree_.Listing("c/bbs")) << "an unnamed file shows no name";
@@ -255,49 +242,35 @@ class FileSizeLimit {
   sighandler_t oldHandler_;
 };
 
-// Every byte in order, in pieces of every size around the blocks, and past
-// the size where the file is handed to the disk as it grows.
-TEST_P(HostFilesWithThreads, LargeFilesAreWrittenWhole) {
+// Every byte in order, in pieces of every size around a writer's buffer, up to
+// pieces of several megabytes.
+TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
   std::string expected;
   {
-    auto other = Files().Create("BULL1.SCR", false);  // takes the thread when only the first is granted
     auto file = Files().Create("BULL1.BBS", false);
     std::size_t value = 0;
-    // Whole blocks handed over go in order with the bytes written around them, and
-    // every block given back can be filled whole.
-    auto block = std::make_unique<char[]>(OutputFile::kBlockSize);
-    bool handBlock = false;
-    constexpr std::size_t kBlock = OutputFile::kBlockSize;
+    constexpr std::size_t kBlock = std::size_t{1} << 17;
     for (std::size_t size : {std::size_t{1}, kBlock - 1, kBlock, kBlock + 1, std::size_t{7}, std::size_t{5},
                              kBlock * 2 + 300, std::size_t{4096}, kBlock, kBlock * 2, std::size_t{9} << 20,
                              std::size_t{3}, std::size_t{8}, std::size_t{2}}) {
       std::string piece(size, '\0');
       for (char& c : piece) c = static_cast<char>(value++ * 7 % 251);
-      if (size <= OutputFile::kBlockSize && (handBlock = !handBlock)) {
-        std::fill_n(block.get(), OutputFile::kBlockSize, '?');
-        piece.copy(block.get(), size);
-        file->WriteBlock(block, size);
-      } else {
-        file->Write(piece.data(), piece.size());
-      }
+      file->Write(piece.data(), piece.size());
       expected += piece;
     }
     file->Commit();
   }
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
   EXPECT_TRUE(expected == tree_.ReadFile("c/bbs/BULL1.BBS"));
-  EXPECT_EQ(GetParam() == UINT_MAX ? 2u : GetParam() - 1, threads_->Started);
 }
 
-TEST_P(HostFilesWithThreads, AWriteErrorLeavesTheOldFileWhole) {
+TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     FileSizeLimit limit(1024);
     auto file = Files().Create("BULL1.BBS", false);
     std::string row(4096, 'x');
-    // The write may go on beside the program: its error comes at the latest at Commit.
-    std::string atWrite = ErrorOf([&] { file->Write(row.data(), row.size()); });
-    EXPECT_TRUE(atWrite == "no error" || atWrite == "101 at BULL1.BBS") << atWrite;
+    EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
     EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); })) << "a failed file is never committed";
     EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
     EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Write(row.data(), row.size()); }));
@@ -307,8 +280,8 @@ TEST_P(HostFilesWithThreads, AWriteErrorLeavesTheOldFileWhole) {
 }
 
 TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
-  // A writer that ran on beside a full disk would hold ever more in memory; it
-  // stops at the error, a few blocks after the failing one at most.
+  // The write that finds the disk full fails at once: a run does not go on
+  // scanning and building rows that no file will take.
   FileSizeLimit limit(300000);
   auto file = Files().Create("BULL1.BBS", false);
   std::string piece(4096, 'x');
@@ -319,7 +292,7 @@ TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
     written += piece.size();
   }
   EXPECT_EQ("101 at BULL1.BBS", error);
-  EXPECT_LT(written, 300000 + 6 * OutputFile::kBlockSize) << "no more than the blocks on their way";
+  EXPECT_LE(written, 300000 + piece.size()) << "not a write more";
   EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { file->Commit(); }));
 }
 
@@ -367,10 +340,10 @@ TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
         EXPECT_EQ("old plain", tree.ReadFile("BULL1.BBS")) << what;
         EXPECT_EQ("old colour", tree.ReadFile("BULL1.SCR")) << what;
       };
-      HostFileSystem refusing(drives, tree.Root(), noEnvironment, *threads_, RefusingToPlaceTheColourFile(base));
+      HostFileSystem refusing(drives, tree.Root(), noEnvironment, RefusingToPlaceTheColourFile(base));
       EXPECT_EQ("5 at BULL1.SCR", WritePair(refusing, "new plain", "new colour"));
       expectEarlierPair("the second not put in place");
-      HostFileSystem files(drives, tree.Root(), noEnvironment, *threads_, base);
+      HostFileSystem files(drives, tree.Root(), noEnvironment, base);
       {
         FileSizeLimit limit(1024);
         EXPECT_EQ("101 at BULL1.SCR", WritePair(files, "new plain", std::string(4096, 'c')));
@@ -434,7 +407,7 @@ TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
   ASSERT_EQ(2u, tree_.Names("c/bbs").size()) << "the killed writer's file is left";
 
   HostFileSystem other(
-      drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, *threads_, calls_);
+      drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
   auto live = other.Create("BULL1.BBS", false);  // a writer still at work
   std::vector<std::string> kept;
   for (const std::string& name : tree_.Names("c/bbs")) {
@@ -514,8 +487,7 @@ TEST(ProcessFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
   // The drive is named through a link; the working directory comes back resolved.
   const std::string drives = "C=" + tree.Path("link") + ";d=" + tree.Path("dos");
   ProcessSetting setting("KORVALT_DRIVES", drives, tree.Path("dos/c/Bbs"));
-  TestThreads threads;
-  auto files = ProcessFileSystem(threads);
+  auto files = ProcessFileSystem();
   const std::string real = std::filesystem::canonical(tree.Root()).string();
   EXPECT_EQ("C:\\BBS\\KORVALT.CFG", files->FullPath("korvalt.cfg"));
   EXPECT_EQ(real + "/dos/c/Bbs/KORVALT.CFG", files->HostPath(files->FullPath("korvalt.cfg")));

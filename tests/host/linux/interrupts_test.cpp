@@ -9,7 +9,6 @@
 #include <utility>
 
 #include "host/linux/host_file_system.h"
-#include "host/linux/quiet_threads.h"
 #include "support/file_calls.h"
 #include "support/temp_tree.h"
 
@@ -22,12 +21,12 @@ struct ChildEnd {
 };
 
 // Who brings the signal to the child.
-enum class Sender { Parent, Child, ChildsWorker };
+enum class Sender { Parent, Child };
 
 // Forks a child that installs the handlers, creates BULL1.BBS in directory as a
 // pending file (under a temporary name, as where no unnamed file can be had), sets
 // terminal restore bytes, reports ready and waits: for the parent's signal, or for
-// the parent's go to raise signal itself, on its main thread or on a host thread.
+// the parent's go to raise signal itself.
 ChildEnd RunChild(const TempTree& tree, int signal, Sender sender) {
   int ready[2];
   int terminal[2];
@@ -41,20 +40,15 @@ ChildEnd RunChild(const TempTree& tree, int signal, Sender sender) {
     InstallInterruptHandlers();
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree.Root();
-    QuietThreads threads;
     HostFileSystem files(
-        drives, tree.Root(), [](const std::string&) { return std::string(); }, threads, WithoutUnnamedFiles());
+        drives, tree.Root(), [](const std::string&) { return std::string(); }, WithoutUnnamedFiles());
     auto file = files.Create("BULL1.BBS", false);
     file->Write("half", 4);
     SetTerminalRestore(terminal[1], nullptr, "\x1B[0m restored");
     if (write(ready[1], "r", 1) != 1) _exit(1);
     char byte = 0;
     if (read(go[0], &byte, 1) != 1) _exit(1);
-    if (sender == Sender::ChildsWorker) {
-      threads.Start([signal](std::stop_token) { raise(signal); });  // joined at once
-    } else {
-      raise(signal);
-    }
+    raise(signal);
     _exit(1);
   }
   close(ready[1]);
@@ -98,13 +92,12 @@ TEST(Interrupts, AnInterruptRemovesPendingFilesRestoresTheTerminalAndExits) {
 // (scripts/cross-test leaves this one out).
 TEST(Interrupts, TheHighestRealTimeSignalIsAnInterruptToo) { ExpectInterruptCleansUpAndExits(SIGRTMAX); }
 
-// Also on a host thread, whose other signals are blocked. SIGILL, as the
-// sanitizers leave it to the program.
+// SIGILL, as the sanitizers leave it to the program.
 TEST(Interrupts, AFatalSignalCleansUpAndStillEndsTheProcess) {
-  for (auto [signal, sender] : {std::pair{SIGABRT, Sender::Child}, std::pair{SIGILL, Sender::ChildsWorker}}) {
+  for (int signal : {SIGABRT, SIGILL}) {
     TempTree tree;
     tree.WriteFile("BULL1.BBS", "old");
-    ChildEnd end = RunChild(tree, signal, sender);
+    ChildEnd end = RunChild(tree, signal, Sender::Child);
     ASSERT_TRUE(WIFSIGNALED(end.Status)) << "signal " << signal;
     EXPECT_EQ(signal, WTERMSIG(end.Status));
     EXPECT_EQ("BULL1.BBS\n", tree.Listing(""));

@@ -10,8 +10,7 @@
 namespace korvalt::testing {
 namespace {
 
-// Calls over many blocks of both bulletins, so that a run wants every thread it has
-// (one for each file it writes).
+// Calls over many buffers of the log and of both bulletins.
 std::string LargeLog() {
   std::string log;
   for (int i = 0; i < 12000; ++i) {
@@ -23,10 +22,11 @@ std::string LargeLog() {
 
 const std::string kConfig = "LIMITED BBS\r\n1\r\nACTIVITY.001\r\nBULL1\r\nN\r\n";
 
-// Root is not bound by a process limit, so a root run takes it as nobody; a
-// directory that user may write in. No faketime: its wrapper needs a process of its
-// own.
-class ThreadLimit : public ::testing::Test {
+// A user whose process limit leaves Korvalt no thread or process beside its own
+// (cron or a service under a tight RLIMIT_NPROC) gets the same files. Root is not
+// bound by a process limit, so a root run takes it as nobody; a directory that user
+// may write in. No faketime: its wrapper needs a process of its own.
+class ProcessLimit : public ::testing::Test {
  protected:
   void SetUp() override {
     if (geteuid() == 0) {
@@ -51,7 +51,7 @@ class ThreadLimit : public ::testing::Test {
   const passwd* user_ = nullptr;
 };
 
-TEST_F(ThreadLimit, ARunWithoutThreadsWritesTheSameBulletins) {
+TEST_F(ProcessLimit, ARunWritesTheSameBulletins) {
   dir_.WriteFile("ACTIVITY.001", LargeLog());
   dir_.WriteFile("KORVALT.CFG", kConfig);
   const e2e::RunResult free = Run(dir_, "/ALL", 0);
@@ -59,19 +59,16 @@ TEST_F(ThreadLimit, ARunWithoutThreadsWritesTheSameBulletins) {
   const std::string plain = dir_.ReadFile("BULL1.BBS");
   const std::string colour = dir_.ReadFile("BULL1.SCR");
   ASSERT_GT(plain.size(), 100000u);
-  for (unsigned long limit : {1ul, 2ul, 3ul}) {
-    SCOPED_TRACE(limit);
-    std::remove(dir_.Path("BULL1.BBS").c_str());
-    std::remove(dir_.Path("BULL1.SCR").c_str());
-    const e2e::RunResult run = Run(dir_, "/ALL", limit);
-    EXPECT_EQ(0, run.ExitCode) << run.Stderr;
-    EXPECT_EQ("", run.Stderr);
-    EXPECT_TRUE(plain == dir_.ReadFile("BULL1.BBS"));
-    EXPECT_TRUE(colour == dir_.ReadFile("BULL1.SCR"));
-  }
+  std::remove(dir_.Path("BULL1.BBS").c_str());
+  std::remove(dir_.Path("BULL1.SCR").c_str());
+  const e2e::RunResult run = Run(dir_, "/ALL", 1);
+  EXPECT_EQ(0, run.ExitCode) << run.Stderr;
+  EXPECT_EQ("", run.Stderr);
+  EXPECT_TRUE(plain == dir_.ReadFile("BULL1.BBS"));
+  EXPECT_TRUE(colour == dir_.ReadFile("BULL1.SCR"));
 }
 
-TEST_F(ThreadLimit, SetupWithoutThreadsWritesTheSameConfiguration) {
+TEST_F(ProcessLimit, SetupWritesTheSameConfiguration) {
   dir_.WriteFile("ACTIVITY.001", "");
   const std::string answers = "Night Owl\n1\nN\n8\n1\n2\n3\n4\n5\n6\n7\n1\n2\n3\n4\n5\nACTIVITY.001\nBULL\n";
   const e2e::RunResult free = Run(dir_, "/SETUP", 0, answers);
