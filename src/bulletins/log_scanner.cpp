@@ -14,13 +14,6 @@ namespace {
 // The date-line rule: the line after a separator is read as a date line.
 constexpr bool NextIsDateLine(const LineMarks& marks) { return marks.Separator; }
 
-// The date of a date line (the line after a separator).
-struct LogDate {
-  std::int16_t Month = 0;
-  std::int16_t Day = 0;
-  std::int16_t Year = 0;
-};
-
 // Whether a line with this event, inside a call, does no more than add one to its
 // event's count: it neither opens nor closes a call, nor changes the call's name
 // or mark.
@@ -321,8 +314,8 @@ namespace {
 void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
   LogDate date = ParseLogDate(line);
   ShownDate& last = scanner.LastDate;
-  if (!last.Shown || last.Day != date.Day || last.Month != date.Month || last.Year != date.Year) {
-    last = ShownDate{true, date.Day, date.Month, date.Year};
+  if (!last.Shown || last.Date != date) {
+    last = ShownDate{true, date};
     listener.ShowDateProgress(date.Day, date.Month, date.Year);
   }
   if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line);

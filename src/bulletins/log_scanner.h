@@ -83,12 +83,18 @@ constexpr std::size_t kLineEventCount = static_cast<std::size_t>(LineEvent::NoAc
 // A number of lines for each event.
 using EventCounts = std::array<std::uint32_t, kLineEventCount>;
 
+// The date of a date line (the line after a separator).
+struct LogDate {
+  std::int16_t Month = 0;
+  std::int16_t Day = 0;
+  std::int16_t Year = 0;
+  friend bool operator==(const LogDate&, const LogDate&) = default;
+};
+
 // A date as ShowDateProgress was last given it, if it was.
 struct ShownDate {
   bool Shown = false;
-  std::int16_t Day = 0;
-  std::int16_t Month = 0;
-  std::int16_t Year = 0;
+  LogDate Date;
 };
 
 // The flags start false and survive BeginNode, so a call left open at the end of

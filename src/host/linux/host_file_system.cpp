@@ -163,7 +163,9 @@ class HostOutputFile final : public OutputFile {
     }
   }
 
+  // After a failure nothing more is written: the file is never committed.
   void Write(const char* data, std::size_t size) override {
+    if (failedErrno_ != 0) Fail(failedErrno_);
     int err = WriteAll(fd_, data, size);
     if (err != 0) Fail(err);
   }
