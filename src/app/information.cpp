@@ -1,14 +1,17 @@
 #include "app/information.h"
 
+#include <string_view>
+
+#include "app/command_line.h"
+
 namespace korvalt {
 
 namespace {
 
 constexpr std::string_view kVersion = "korvalt 3.0\n";
 
-constexpr std::string_view kUsage =
-    "Usage: korvalt [/TODAY | /ALL | /SETUP]\n"
-    "       korvalt --help | --version\n"
+constexpr std::string_view kUsageHead =
+    "Usage: korvalt [OPTION]... [/TODAY | /ALL | /SETUP]\n"
     "\n"
     "Writes each node's bulletin (<base>.BBS plain, <base>.SCR ANSI colour) from its\n"
     "activity log, as KORVALT.CFG in the current directory says.\n"
@@ -17,7 +20,12 @@ constexpr std::string_view kUsage =
     "  /TODAY     today's calls so far, node 1 only\n"
     "  /ALL       every call in the log, every node\n"
     "  /SETUP     asks for every setting and writes KORVALT.CFG in the current directory\n"
-    "  Any other word counts as no word; only the first word is read.\n"
+    "  The mode word is the first word that is not an option; the words after it are\n"
+    "  not read. Any other mode word counts as no word.\n"
+    "\n"
+    "Options, before the mode word (any other word beginning with \"-\" is refused):\n";
+
+constexpr std::string_view kUsageTail =
     "\n"
     "Environment:\n"
     "  KORVALT_DRIVES  DOS drives as host directories, e.g. 'C=/srv/bbs;D=/mnt/cd'\n"
@@ -29,6 +37,7 @@ constexpr std::string_view kUsage =
     "  3    path not found (a directory is missing or is not a directory)\n"
     "  4    too many open files\n"
     "  5    access denied (permission, read-only, a directory where a file is wanted)\n"
+    "  64   the command line is not Korvalt's (an unknown option, a missing DIR)\n"
     "  100  read error (also: the input ended while setup waited for a key)\n"
     "  101  write error (disk full, I/O error)\n"
     "  106  a number line of KORVALT.CFG is not a number\n"
@@ -39,10 +48,8 @@ constexpr std::string_view kUsage =
 
 }  // namespace
 
-std::optional<std::string> InformationFor(std::string_view firstWord) {
-  if (firstWord == "--help" || firstWord == "-h") return std::string(kUsage);
-  if (firstWord == "--version" || firstWord == "-V") return std::string(kVersion);
-  return std::nullopt;
-}
+std::string HelpText() { return std::string(kUsageHead) + OptionsHelp() + std::string(kUsageTail); }
+
+std::string VersionText() { return std::string(kVersion); }
 
 }  // namespace korvalt

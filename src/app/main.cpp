@@ -1,33 +1,44 @@
 // Korvalt: nightly activity bulletins for a BBS of one to three nodes, and the
-// "/SETUP" dialogue that configures them. The first command-line word picks the run.
+// "/SETUP" dialogue that configures them. Korvalt's options come first, then the
+// mode word that picks the run.
 #include <cerrno>
 #include <cstdio>
 #include <new>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "app/command_line.h"
 #include "app/information.h"
 #include "app/run_driver.h"
 #include "host/host_error.h"
 #include "host/linux/system_host.h"
+#include "host/linux/working_directory.h"
 
 namespace {
 
 void WriteAll(std::FILE* stream, const std::string& text) { std::fwrite(text.data(), 1, text.size(), stream); }
 
+int Print(const std::string& text) {
+  WriteAll(stdout, text);
+  return std::fflush(stdout) == 0 ? 0 : korvalt::DosError::kWriteFault;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  std::string_view firstWord = argc > 1 ? argv[1] : "";
-  if (std::optional<std::string> information = korvalt::InformationFor(firstWord)) {
-    WriteAll(stdout, *information);
-    return std::fflush(stdout) == 0 ? 0 : korvalt::DosError::kWriteFault;
+  const korvalt::CommandLine line = korvalt::ReadCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
+  if (!line.Mistake.empty()) {
+    WriteAll(stderr, korvalt::UsageLine(line.Mistake));
+    return korvalt::kUsageStatus;
   }
+  if (line.Help) return Print(korvalt::HelpText());
+  if (line.Version) return Print(korvalt::VersionText());
   korvalt::ProgramEnd end;
   try {
+    for (const std::string& directory : line.Directories) korvalt::EnterDirectory(directory);
     korvalt::SystemHost host;
-    end = korvalt::RunProgram(firstWord, host.Services());
+    end = korvalt::RunProgram(line.ModeWord, host.Services());
   } catch (const korvalt::RuntimeError& error) {
     // The host is gone by now, so the terminal is back before the report appears.
     WriteAll(stderr, korvalt::RuntimeErrorReport(error));

@@ -1,5 +1,6 @@
 // "--help", "-h", "--version" and "-V": text on standard output, status 0, and
-// nothing else: no file of the board written, no byte for the screen.
+// nothing else: no file of the board written, no byte for the screen. Any other
+// word beginning with "-" is refused, touching nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -40,8 +41,8 @@ TEST(Information, HelpAndVersionPrintAndTouchNothing) {
     std::string Starts;  // the text on standard output begins so
   };
   const Case cases[] = {
-      {"--help", "Usage: korvalt [/TODAY | /ALL | /SETUP]\n"},
-      {"-h", "Usage: korvalt [/TODAY | /ALL | /SETUP]\n"},
+      {"--help", "Usage: korvalt [OPTION]... [/TODAY | /ALL | /SETUP]\n"},
+      {"-h", "Usage: korvalt [OPTION]... [/TODAY | /ALL | /SETUP]\n"},
       {"--version", "korvalt 3.0\n"},
       {"-V", "korvalt 3.0\n"},
   };
@@ -65,7 +66,7 @@ TEST(Information, HelpNamesTheWordsTheVariableAndEveryExitCode) {
   TempTree dir;
   const std::string help = RunKorvalt(dir.Root(), options).Stdout;
   for (const char* piece : {"/TODAY", "/ALL", "/SETUP", "KORVALT_DRIVES", "KORVALT.CFG in the current directory",
-                            "\n  0 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  100 ", "\n  101 ", "\n  106 ",
+                            "-C DIR, --directory=DIR", "\n  0 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  64 ", "\n  100 ", "\n  101 ", "\n  106 ",
                             "\n  128+n "}) {
     EXPECT_NE(std::string::npos, help.find(piece)) << piece;
   }
@@ -86,9 +87,27 @@ TEST(Information, NoByteReachesTheTerminal) {
   }
 }
 
-// Only these exact words: one that merely looks alike keeps the run table's meaning.
+// A mistyped option is no bulletin run: one line on standard error, status 64.
+TEST(Information, AnUnknownOptionIsRefusedAndTouchesNothing) {
+  for (const char* word : {"--HELP", "-v", "--hlep", "-"}) {
+    SCOPED_TRACE(word);
+    BoardWithBulletins board;
+    const auto before = Snapshot(board.dir);
+    RunOptions options;
+    options.Args = {word, "/ALL"};
+    const RunResult run = RunKorvalt(board.dir.Root(), options);
+    EXPECT_EQ(64, run.ExitCode);
+    EXPECT_EQ("", run.Stdout);
+    EXPECT_EQ("korvalt: unknown option '" + std::string(word) +
+                  "'; usage: korvalt [OPTION]... [/TODAY | /ALL | /SETUP] (see korvalt --help)\n",
+              run.Stderr);
+    EXPECT_EQ(before, Snapshot(board.dir));
+  }
+}
+
+// A word that does not begin with "-" keeps the run table's meaning: any other word is a run.
 TEST(Information, AnyOtherWordIsARun) {
-  for (const char* word : {"--HELP", "-v", "--helpme", "/?"}) {
+  for (const char* word : {"/?", "HELP", "/HELP"}) {
     SCOPED_TRACE(word);
     BoardWithBulletins board;
     RunOptions options;
@@ -99,6 +118,45 @@ TEST(Information, AnyOtherWordIsARun) {
     EXPECT_EQ("", run.Stdout);
     EXPECT_NE("EARLIER PLAIN", board.dir.ReadFile("BULL1.BBS"));
   }
+}
+
+// -C and --directory: the run reads KORVALT.CFG and writes the bulletins there,
+// wherever it was started; a directory that is not there stops it before anything.
+TEST(Information, DirectoryOptionRunsAsIfStartedThere) {
+  struct Case {
+    std::vector<std::string> Args;  // "@" stands for the board's directory
+  };
+  const Case cases[] = {{{"-C", "@", "/TODAY"}}, {{"--directory=@", "/TODAY"}}, {{"-C", "@/..", "-C", "board"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.Args));
+    TempTree elsewhere;
+    elsewhere.MakeDirectory("board");
+    TempTree board;
+    board.WriteFile("board/KORVALT.CFG", "MY BBS\r\n1\r\nACT1\r\nBULL1\r\nN\r\n");
+    board.WriteFile("board/ACT1", "");
+    RunOptions options;
+    for (std::string arg : c.Args) {
+      if (std::size_t at = arg.find('@'); at != std::string::npos) arg.replace(at, 1, board.Path("board"));
+      options.Args.push_back(arg);
+    }
+    const RunResult run = RunKorvalt(elsewhere.Root(), options);
+    EXPECT_EQ(0, run.ExitCode) << run.Stderr;
+    EXPECT_EQ("", run.Stderr);
+    EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), board.Names("board"));
+    EXPECT_EQ((std::vector<std::string>{"board"}), elsewhere.Names());
+  }
+}
+
+TEST(Information, AMissingDirectoryIsPathNotFound) {
+  TempTree dir;
+  RunOptions options;
+  options.Args = {"-C", dir.Path("gone")};
+  const RunResult run = RunKorvalt(dir.Root(), options);
+  EXPECT_EQ(3, run.ExitCode);
+  EXPECT_EQ("Runtime error 3 at " + dir.Path("gone") + ".\nkorvalt: " + dir.Path("gone") +
+                ": No such file or directory\n",
+            run.Stderr);
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 }  // namespace
