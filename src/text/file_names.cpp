@@ -80,7 +80,9 @@ std::vector<std::string> FindFileCandidates(std::string_view name, std::string_v
   if (name.empty()) return {};
   std::vector<std::string> candidates{std::string(name)};
   for (std::string_view directory : SplitList(directoryList, ';')) {
-    if (directory.empty()) continue;
+    // A directory that begins with ":" (a drive separator without its letter) names
+    // no directory at all: it is skipped like an empty one.
+    if (directory.empty() || directory.front() == ':') continue;
     std::string candidate(directory);
     if (DirectoryLength(directory) != directory.size()) candidate += "\\";
     candidates.push_back(candidate + std::string(name));

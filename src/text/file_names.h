@@ -27,7 +27,8 @@ bool MatchesWildcard(std::string_view pattern, std::string_view name);
 // The name part of path holds "*" or "?".
 bool HasWildcard(std::string_view path);
 // What a file search tries in turn: name as given, then name in each directory of
-// the ";"-separated list (empty entries skipped). Nothing for an empty name.
+// the ";"-separated list (empty entries skipped, and those that begin with ":",
+// which name no directory). Nothing for an empty name.
 std::vector<std::string> FindFileCandidates(std::string_view name, std::string_view directoryList);
 
 }  // namespace korvalt

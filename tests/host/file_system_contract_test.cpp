@@ -190,6 +190,7 @@ TEST_P(FileSystemContract, NamesAreFoundWhateverTheirCaseTheExactOneFirst) {
 TEST_P(FileSystemContract, FindFileTriesTheNameThenEachDirectoryOfTheList) {
   world_->Plant("C:\\logs\\activity.001", "");
   world_->MakeDirectory("C:\\logs\\ACTIVITY.002");
+  world_->Plant("C:\\BBS\\:\\LOGS\\ACTIVITY.003", "");  // under a directory named ":"
   struct Case {
     const char* Name;
     const char* List;
@@ -200,6 +201,8 @@ TEST_P(FileSystemContract, FindFileTriesTheNameThenEachDirectoryOfTheList) {
       {"ACTIVITY.001", "C:\\NONE;;c:\\logs\\", "c:\\logs\\ACTIVITY.001"},
       {"ACTIVITY.001", "", ""},
       {"ACTIVITY.001", ":\\", ""},
+      {"ACTIVITY.003", ":\\LOGS", ""},
+      {"ACTIVITY.003", ":\\LOGS;C:\\BBS\\:\\LOGS", "C:\\BBS\\:\\LOGS\\ACTIVITY.003"},
       {"..\\LOGS\\ACTIVITY.001", "", "..\\LOGS\\ACTIVITY.001"},
       {"ACTIVITY.002", "C:\\LOGS", ""},
       {"", "C:\\LOGS", ""},

@@ -247,6 +247,7 @@ TEST(SetupDialogue, LogsThatAreNotFound) {
   };
   const MissingCase cases[] = {
       {"no drive: the entry's directory is not searched", "LOGS/ACTIVITY.001", "\\LOGS\\ACTIVITY.001"},
+      {"no drive, and a directory named \":\" holds the path", ":/LOGS/ACTIVITY.001", "\\LOGS\\ACTIVITY.001"},
       {"no trailing backslash: the parent is searched", "LOGS/ACTIVITY.001", "C:\\LOGS"},
       {"another directory", "LOGS/ACTIVITY.001", "C:\\LOG\\ACTIVITY.001"},
       {"the name searched for is the node's", "LOGS/ACTIVITY.002", "C:\\LOGS\\ACTIVITY.002"},
@@ -258,7 +259,7 @@ TEST(SetupDialogue, LogsThatAreNotFound) {
     SetupRun run(tree, "", "X\r\r\r" + Typed(c.Entry));
     const std::string line = " ERROR !!!  Path " + c.Entry + " NOT found        ";
     EXPECT_EQ(line, run.rig.Shot().Chars(5, 10, line.size()));
-    EXPECT_EQ((std::vector<std::string>{"LOGS"}), tree.Names(""));
+    EXPECT_EQ((std::vector<std::string>{c.File.substr(0, c.File.find('/'))}), tree.Names(""));
   }
 }
 
