@@ -1,6 +1,7 @@
 #include "host/linux/host_file_system.h"
 
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -72,6 +73,16 @@ std::string FollowSymlinks(std::string hostPath, std::string_view location) {
     hostPath = next.front() == '/' ? next : HostDirectoryOf(hostPath) + "/" + next;
   }
   FailWithErrno(ELOOP, HostOperation::Create, location, named);
+}
+
+// The name of the effective user, or the number where the user database has none.
+std::string EffectiveUserName() {
+  uid_t uid = geteuid();
+  char buffer[4096];
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found != nullptr) return found->pw_name;
+  return "user " + std::to_string(uid);
 }
 
 // open(2), tried again when a signal (a terminal resize) interrupts the wait on a
@@ -153,7 +164,7 @@ class HostOutputFile final : public OutputFile {
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
       fd_ = UnderTemporaryName([](const char* name) { return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL); });
     } else if (fd_ < 0) {
-      FailWithErrno(errno, HostOperation::Create, location_, host_);
+      FailToCreateIn(errno);
     }
     if (existing != nullptr) {
       // Only root may give a file away; otherwise it belongs to the writer. The
@@ -231,6 +242,14 @@ class HostOutputFile final : public OutputFile {
  private:
   enum class Placed { No, Swapped, Added, Replaced };
 
+  // A new file refused in the target's directory: where the directory may not be
+  // written, the report names it rather than the target.
+  [[noreturn]] void FailToCreateIn(int err) const {
+    if (err != EACCES) FailWithErrno(err, HostOperation::Create, location_, host_);
+    FailWithCode(DosError::kAccessDenied, location_,
+                 HostDirectoryOf(target_) + ": directory not writable by " + EffectiveUserName());
+  }
+
   [[noreturn]] void Fail(int err) {
     failedErrno_ = err;
     FailWithErrno(err, HostOperation::Write, location_, host_);
@@ -250,7 +269,7 @@ class HostOutputFile final : public OutputFile {
       }
       int err = errno;
       ForgetPendingFile(std::exchange(pendingSlot_, -1));
-      if (err != EEXIST) FailWithErrno(err, HostOperation::Create, location_, host_);
+      if (err != EEXIST) FailToCreateIn(err);
     }
   }
 
@@ -335,6 +354,9 @@ std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, boo
   auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_);
   struct stat existing {};
   if (stat(target.c_str(), &existing) != 0) {
+    // The path may stop short of the file (a missing directory, a file on the
+    // way, a directory that may not be searched): its own reason is reported.
+    if (errno != ENOENT) FailWithErrno(errno, HostOperation::Create, dosName, host);
     if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::kPathNotFound, ENOENT, dosName, host);
     file->OpenReplacement(target, nullptr);
   } else if (S_ISDIR(existing.st_mode)) {

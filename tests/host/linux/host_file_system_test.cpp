@@ -1,6 +1,8 @@
 #include "host/linux/host_file_system.h"
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,6 +23,39 @@
 
 namespace korvalt {
 namespace {
+
+uid_t NobodyId() {
+  const struct passwd* nobody = getpwnam("nobody");
+  return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+// The error report of act, run in a child process: as nobody where this is root
+// (whom permissions do not bind), else as this user; "no error" when it throws none.
+std::string ReportAsAnOrdinaryUser(const std::function<void()>& act) {
+  int out[2];
+  if (pipe(out) != 0) return "no pipe";
+  pid_t child = fork();
+  if (child == 0) {
+    close(out[0]);
+    uid_t nobody = NobodyId();
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)) _exit(1);
+    std::string report = "no error";
+    try {
+      act();
+    } catch (const RuntimeError& error) {
+      report = RuntimeErrorReport(error);
+    }
+    ssize_t written = write(out[1], report.data(), report.size());
+    _exit(written == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  close(out[1]);
+  std::string report;
+  char buffer[512];
+  for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<std::size_t>(n));
+  close(out[0]);
+  waitpid(child, nullptr, 0);
+  return report;
+}
 
 // Drive C: is the tree's "c", the working directory C:\BBS.
 class HostFiles : public testing::Test {
@@ -121,6 +156,29 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
 }
 
+// The refusals of O_TMPFILE that say the file system has no unnamed files (as
+// open(2) gives them) take a temporary name instead; any other is the error.
+TEST_F(HostFiles, EveryRefusalOfUnnamedFilesTakesATemporaryName) {
+  for (int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
+    SCOPED_TRACE(refusal);
+    calls_ = WithoutUnnamedFiles(refusal);
+    files_.reset();
+    tree_.WriteFile("c/bbs/BULL1.BBS", "old");
+    {
+      auto file = Files().Create("BULL1.BBS", false);
+      EXPECT_EQ(2u, tree_.Names("c/bbs").size()) << "written under a temporary name";
+      file->Write("new", 3);
+      file->Commit();
+    }
+    EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+    EXPECT_EQ("new", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  }
+  calls_ = WithoutUnnamedFiles(ENOSPC);
+  files_.reset();
+  EXPECT_EQ("101 at BULL1.BBS", ErrorOf([&] { Files().Create("BULL1.BBS", false); }));
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
+}
+
 TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndOwnerAndNewFilesFollowTheUmask) {
   tree_.WriteFile("c/bbs/KORVALT.CFG", "old");
   chmod(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 0640);
@@ -205,6 +263,40 @@ TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
   if (!std::filesystem::is_directory("/sys/kernel")) GTEST_SKIP() << "no /sys/kernel to refuse a new file";
   drives_.HostDirectory['S' - 'A'] = "/sys/kernel";
   EXPECT_EQ("5 at S:\\BULL1.BBS", ErrorOf([&] { Files().Create("S:\\BULL1.BBS", false); }));
+}
+
+// The report names what refused: a directory that may not be written, a
+// directory on the way that may not be searched, a file where a directory should be.
+TEST_F(HostFiles, AReportNamesWhatRefusedTheFile) {
+  const uid_t user = geteuid() == 0 ? NobodyId() : geteuid();
+  const struct passwd* entry = getpwuid(user);
+  const std::string userName = entry != nullptr ? entry->pw_name : "user " + std::to_string(user);
+  for (const char* open : {"", "c", "c/bbs"}) chmod(tree_.Path(open).c_str(), 0755);
+  tree_.WriteFile("c/shut/BULL1.BBS", "the user's own");
+  ASSERT_EQ(0, chown(tree_.Path("c/shut/BULL1.BBS").c_str(), user, user));
+  chmod(tree_.Path("c/shut").c_str(), 0555);
+  tree_.MakeDirectory("c/locked/SUB");
+  chmod(tree_.Path("c/locked").c_str(), 0);
+  tree_.WriteFile("c/bbs/FILE.TXT", "");
+  struct Case {
+    const char* Name;
+    std::string Report;
+  };
+  const Case cases[] = {
+      {"C:\\SHUT\\BULL1.BBS", "Runtime error 5 at C:\\SHUT\\BULL1.BBS.\nkorvalt: " + tree_.Path("c/shut") +
+                                   ": directory not writable by " + userName + "\n"},
+      {"C:\\LOCKED\\SUB\\BULL1.BBS", "Runtime error 5 at C:\\LOCKED\\SUB\\BULL1.BBS.\nkorvalt: " +
+                                          tree_.Path("c/locked/SUB/BULL1.BBS") + ": Permission denied\n"},
+      {"FILE.TXT\\B1.BBS", "Runtime error 3 at FILE.TXT\\B1.BBS.\nkorvalt: " + tree_.Path("c/bbs/FILE.TXT/B1.BBS") +
+                               ": Not a directory\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.Report, ReportAsAnOrdinaryUser([&] { Files().Create(c.Name, false); })) << c.Name;
+  }
+  chmod(tree_.Path("c/locked").c_str(), 0755);
+  chmod(tree_.Path("c/shut").c_str(), 0755);
+  EXPECT_EQ("the user's own", tree_.ReadFile("c/shut/BULL1.BBS"));
+  EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/shut"));
 }
 
 TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
