@@ -83,6 +83,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   RequireNodePath(files, node.ActivityLogPath.View(), nodeNumber, DosError::kFileNotFound, "activity log");
   BeginNode(program.Scanner);
   std::string base(node.BulletinBasePath.View());
+  files.ClearLeftovers(base + ".BBS", base + ".SCR");  // an earlier pair that a killed run left mixed is made whole
   TextWriter plain(files.Create(base + ".BBS", false));
   TextWriter colour(files.Create(base + ".SCR", false));
   BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
@@ -101,6 +102,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
 void RunBulletins(Program& program, RunMode mode) {
   program.Scanner.Period = MakeReportPeriod(mode, program.Services.Time.Today());
   Settings& settings = program.Config;
+  ClearConfigLeftovers(program.Services.Files);
   LoadSettings(settings, program.Services.Files);
   if (mode == RunMode::Today) settings.NodeCount = 1;
   if (settings.RandomAnswer.View() == "Y") {

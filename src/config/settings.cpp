@@ -96,6 +96,8 @@ std::unique_ptr<DirectoryLock> LockConfigDirectory(FileSystem& files) {
   return files.LockDirectoryOf(files.FullPath(kConfigName));
 }
 
+void ClearConfigLeftovers(FileSystem& files) { files.ClearLeftovers(files.FullPath(kConfigName), ""); }
+
 void SaveSettings(const Settings& settings, FileSystem& files) {
   std::string location = files.FullPath(kConfigName);
   TextWriter out(files.Create(location, true));

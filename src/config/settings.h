@@ -52,6 +52,8 @@ void SaveSettings(const Settings& settings, FileSystem& files);
 // Waits for, then holds, the directory that holds KORVALT.CFG: a run or setup
 // holds it for its whole length, so that two in one directory never interleave.
 std::unique_ptr<DirectoryLock> LockConfigDirectory(FileSystem& files);
+// Clears what a setup killed outright left of KORVALT.CFG (see FileSystem::ClearLeftovers).
+void ClearConfigLeftovers(FileSystem& files);
 // All thirteen slots random 1..7, the generator seeded from the time of day.
 void DrawRandomColours(Settings& settings, Clock& clock);
 

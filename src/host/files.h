@@ -49,6 +49,12 @@ class FileSystem {
   // is put in place, the two put in place one right after the other, and when the
   // second cannot be, the first put back, so the earlier pair stays whole.
   virtual void CommitTogether(OutputFile& first, OutputFile& second) = 0;
+  // Clears up after writers of these files that were killed outright: where one
+  // was stopped in the middle of committing first and second as a pair, with the
+  // first in place and the second not, the earlier first is put back, so that the
+  // earlier pair is whole again; then their files being written go. second may be
+  // empty. Files of other users, and of writers still at work, stay.
+  virtual void ClearLeftovers(std::string_view first, std::string_view second) = 0;
   // Waits until no other process holds the directory that holds dosName, then
   // holds it until the lock is destroyed.
   virtual std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) = 0;

@@ -116,6 +116,31 @@ TEST(InterruptedRun, ASecondFileThatFailsKeepsTheEarlierPair) {
   EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
 }
 
+// What writers killed outright left where files get temporary names (a file
+// system without unnamed files): a setup's KORVALT.CFG, and a run stopped between
+// the two renames of a pair, its new .BBS in place, the old one kept aside, its
+// .SCR not yet in place. The next run puts the earlier pair back before it writes,
+// so that even a run that then stops at once (here: no log) leaves it whole, and
+// removes every leftover.
+TEST(InterruptedRun, TheNextRunPutsBackTheEarlierPairAndClearsWhatKilledWritersLeft) {
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  Status(gone);
+  const std::string writer = std::to_string(gone) + "-1-";
+  TempTree dir;
+  dir.WriteFile("KORVALT.CFG", kConfig);
+  dir.WriteFile(".KORVALT.CFG.korvalt-" + writer + "0", "half a setup");
+  dir.WriteFile("BULL1.BBS", "new plain\r\n");
+  dir.WriteFile(".BULL1.BBS.korvalt-old-" + writer + "3", "old plain\r\n");
+  dir.WriteFile("BULL1.SCR", "old colour\r\n");
+  dir.WriteFile(".BULL1.SCR.korvalt-" + writer + "2", "new colour\r\n");
+  EXPECT_EQ(2, Status(StartKorvalt(dir.Root())));
+  EXPECT_EQ((std::vector<std::string>{"BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), dir.Names());
+  EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
+  EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
+  EXPECT_EQ(kConfig, dir.ReadFile("KORVALT.CFG"));
+}
+
 // A run or setup waits while another holds the directory of KORVALT.CFG.
 TEST(InterruptedRun, RunsAndSetupsInOneDirectoryWaitForEachOther) {
   for (const char* word : {"/ALL", "/SETUP"}) {

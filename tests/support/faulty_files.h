@@ -34,6 +34,9 @@ class FaultyFileSystem final : public FileSystem {
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
   // Checks both files' faults before either goes in place, as the pair does.
   void CommitTogether(OutputFile& first, OutputFile& second) override;
+  void ClearLeftovers(std::string_view first, std::string_view second) override {
+    files_.ClearLeftovers(first, second);
+  }
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override {
     return files_.LockDirectoryOf(dosName);
   }

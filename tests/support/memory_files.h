@@ -23,6 +23,8 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
+  // A writer in memory is never killed half-way, so it leaves nothing to clear.
+  void ClearLeftovers(std::string_view, std::string_view) override {}
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
   std::string FullPath(std::string_view name) override;
   std::string FindFile(std::string_view name, std::string_view directoryList) override;

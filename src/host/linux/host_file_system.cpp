@@ -137,9 +137,13 @@ int LinkUnnamed(int fd, const char* name) {
 // straight into instead.
 //
 // Commit goes in steps, so that two files can be committed as a pair: Prepare
-// (every byte written and flushed, the temporary name given), Publish (swapped
-// with the target, the old file kept under the temporary name), then Settle (the
-// old file removed) or PutBack (swapped back).
+// (every byte written and flushed, the temporary name given), Publish (the old
+// file kept aside under a second name, a hard link, then the new one renamed over
+// the target), then Settle (the old file's aside name removed) or PutBack (the old
+// file renamed back). As the old file keeps a name until Settle, no rename frees
+// its blocks, and a writer killed between two renames leaves it where the next
+// run can put it back (temporary_files.h). A file system without hard links gets
+// the plain rename: there the old file cannot be put back.
 class HostOutputFile final : public OutputFile {
  public:
   HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls)
@@ -203,19 +207,15 @@ class HostOutputFile final : public OutputFile {
     if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_, host_);
   }
 
-  // Puts the prepared file in place: swapped with the old one, which stays under
-  // the temporary name; renamed when there is no old one, or on a file system
-  // that cannot swap (there the old one cannot be put back).
+  // Puts the prepared file in place, renamed over the old one, which is first
+  // kept aside (where the file system has hard links).
   void Publish() {
     if (!named_) return;  // a device, written already
-    if (calls_.Rename(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) == 0) {
-      placed_ = Placed::Swapped;
-      return;
-    }
-    if (errno != ENOENT && errno != EINVAL && errno != ENOSYS) FailWithErrno(errno, HostOperation::Create, location_, host_);
-    Placed placed = errno == ENOENT ? Placed::Added : Placed::Replaced;
-    if (calls_.Rename(temporary_.c_str(), target_.c_str(), 0) != 0) {
-      FailWithErrno(errno, HostOperation::Create, location_, host_);
+    Placed placed = KeepOldAside();
+    if (calls_.Rename(temporary_.c_str(), target_.c_str()) != 0) {
+      int err = errno;
+      DropOldAside();
+      FailWithErrno(err, HostOperation::Create, location_, host_);
     }
     placed_ = placed;
     named_ = false;
@@ -223,16 +223,14 @@ class HostOutputFile final : public OutputFile {
 
   // Undoes Publish: the old file back in place (or none, as before).
   void PutBack() {
-    if (placed_ == Placed::Swapped && calls_.Rename(temporary_.c_str(), target_.c_str(), RENAME_EXCHANGE) != 0) {
-      named_ = false;  // the temporary name holds the old file: kept rather than lost
-    }
+    if (placed_ == Placed::Aside && calls_.Rename(aside_.c_str(), target_.c_str()) == 0) aside_.clear();
     if (placed_ == Placed::Added) unlink(target_.c_str());
     placed_ = Placed::No;
   }
 
   // Ends a commit: the old file gone, the change made durable when asked.
   void Settle() {
-    if (placed_ == Placed::Swapped) unlink(temporary_.c_str());
+    DropOldAside();
     named_ = false;
     ForgetPendingFile(std::exchange(pendingSlot_, -1));
     if (flushToDisk_ && !target_.empty()) SyncDirectory();
@@ -240,7 +238,26 @@ class HostOutputFile final : public OutputFile {
   }
 
  private:
-  enum class Placed { No, Swapped, Added, Replaced };
+  // Replaced: over an old file that could not be kept aside.
+  enum class Placed { No, Aside, Added, Replaced };
+
+  // A second name for the target, so that the rename over it keeps the old file.
+  Placed KeepOldAside() {
+    for (;;) {
+      std::string aside = TemporaryNameFor(target_, TemporaryKind::OldAside);
+      if (calls_.Link(target_.c_str(), aside.c_str()) == 0) {
+        aside_ = std::move(aside);
+        return Placed::Aside;
+      }
+      if (errno == ENOENT) return Placed::Added;
+      if (errno != EEXIST) return Placed::Replaced;
+    }
+  }
+
+  void DropOldAside() {
+    if (!aside_.empty()) unlink(aside_.c_str());
+    aside_.clear();
+  }
 
   // A new file refused in the target's directory: where the directory may not be
   // written, the report names it rather than the target.
@@ -260,7 +277,7 @@ class HostOutputFile final : public OutputFile {
   template <typename Make>
   int UnderTemporaryName(Make make) {
     for (;;) {
-      temporary_ = TemporaryNameFor(target_);
+      temporary_ = TemporaryNameFor(target_, TemporaryKind::Written);
       pendingSlot_ = RegisterPendingFile(temporary_.c_str());
       int result = make(temporary_.c_str());
       if (result >= 0) {
@@ -288,8 +305,9 @@ class HostOutputFile final : public OutputFile {
   int fd_ = -1;
   int pendingSlot_ = -1;
   std::string target_;     // empty for a file written straight into
-  std::string temporary_;  // while named_: the name the file (or after Publish, the old one) has
+  std::string temporary_;  // while named_: the name the file has
   bool named_ = false;
+  std::string aside_;  // while not empty: the old file's second name (kept should PutBack fail)
   Placed placed_ = Placed::No;
   bool settled_ = false;
   int failedErrno_ = 0;  // the error of a failed Write
@@ -313,7 +331,8 @@ class HostDirectoryLock final : public DirectoryLock {
 FileCalls SystemFileCalls() {
   return FileCalls{
       [](const char* directory, int flags, mode_t mode) { return open(directory, flags | O_TMPFILE, mode); },
-      [](const char* from, const char* to, unsigned flags) { return renameat2(AT_FDCWD, from, AT_FDCWD, to, flags); },
+      [](const char* from, const char* to) { return rename(from, to); },
+      [](const char* from, const char* to) { return link(from, to); },
   };
 }
 
@@ -399,6 +418,24 @@ void HostFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
   }
   one.Settle();
   other.Settle();
+}
+
+std::string HostFileSystem::WrittenFileOf(std::string_view dosName) const {
+  std::string host = dosName.empty() ? std::string() : HostPath(dosName);
+  if (host.empty()) return host;
+  try {
+    return FollowSymlinks(host, dosName);
+  } catch (const RuntimeError&) {
+    return "";  // a link that may not be followed: Create refuses it, and nothing of it is cleared
+  }
+}
+
+void HostFileSystem::ClearLeftovers(std::string_view first, std::string_view second) {
+  const std::string one = WrittenFileOf(first);
+  const std::string other = WrittenFileOf(second);
+  if (!one.empty() && !other.empty()) PutBackUnfinishedPair(one, other, first);
+  if (!one.empty()) RemoveAbandonedTemporaries(one, first);
+  if (!other.empty()) RemoveAbandonedTemporaries(other, second);
 }
 
 // A directory that cannot be opened or locked (a file system without locks) is

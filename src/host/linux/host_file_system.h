@@ -20,11 +20,13 @@ namespace korvalt {
 using EnvironmentLookup = std::function<std::string(const std::string& name)>;
 
 // The system calls that put a written file in place, so that a test can make one
-// refuse; the real ones by default. OpenUnnamed: open(2) of an O_TMPFILE in the
-// directory. Rename: renameat2(2) with its flags (RENAME_EXCHANGE swaps the two).
+// refuse or stop; the real ones by default. OpenUnnamed: open(2) of an O_TMPFILE
+// in the directory. Rename: rename(2). Link: link(2), which keeps the old file
+// aside while the new one is renamed over it.
 struct FileCalls {
   std::function<int(const char* directory, int flags, mode_t mode)> OpenUnnamed;
-  std::function<int(const char* from, const char* to, unsigned flags)> Rename;
+  std::function<int(const char* from, const char* to)> Rename;
+  std::function<int(const char* from, const char* to)> Link;
 };
 FileCalls SystemFileCalls();
 
@@ -37,6 +39,7 @@ class HostFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
+  void ClearLeftovers(std::string_view first, std::string_view second) override;
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
   std::string FullPath(std::string_view name) override;
   std::string FindFile(std::string_view name, std::string_view directoryList) override;
@@ -50,6 +53,8 @@ class HostFileSystem final : public FileSystem {
   // The second line of the report for a DOS path with no host path: its drive is
   // in no table entry, or it holds a NUL (empty when neither is the reason).
   std::string UnmappedExplanation(std::string_view dosName) const;
+  // The host file that Create would write for dosName; empty when it cannot tell.
+  std::string WrittenFileOf(std::string_view dosName) const;
   bool NamesRegularFile(std::string_view dosName) const;
   bool MatchesSomeFile(std::string_view dosPattern) const;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -27,6 +28,14 @@ namespace {
 uid_t NobodyId() {
   const struct passwd* nobody = getpwnam("nobody");
   return nobody != nullptr ? nobody->pw_uid : 65534;
+}
+
+// The id of a process that has ended.
+pid_t DeadPid() {
+  pid_t child = fork();
+  if (child == 0) _exit(0);
+  waitpid(child, nullptr, 0);
+  return child;
 }
 
 // The error report of act, run in a child process: as nobody where this is root
@@ -401,12 +410,12 @@ std::string WritePair(FileSystem& files, std::string_view plain, std::string_vie
 
 // The real calls, but the .SCR cannot be put in place.
 FileCalls RefusingToPlaceTheColourFile(FileCalls calls) {
-  calls.Rename = [real = calls.Rename](const char* from, const char* to, unsigned flags) {
+  calls.Rename = [real = calls.Rename](const char* from, const char* to) {
     if (std::string_view(to).ends_with(".SCR")) {
       errno = EACCES;
       return -1;
     }
-    return real(from, to, flags);
+    return real(from, to);
   };
   return calls;
 }
@@ -449,6 +458,91 @@ TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
   }
 }
 
+// The links and renames of a pair commit over an earlier pair, in order: the old
+// .BBS kept aside, the new one renamed over it, then the same for the .SCR.
+constexpr int kPairCommitCalls = 4;
+
+// The file calls, but the process ends outright (as by kill -9) once stopAfter of
+// the links and renames are done.
+FileCalls EndingAfter(FileCalls calls, int stopAfter) {
+  auto done = std::make_shared<int>(0);
+  auto ending = [done, stopAfter](std::function<int(const char*, const char*)> real) {
+    return [done, stopAfter, real](const char* from, const char* to) {
+      if (*done == stopAfter) _exit(0);
+      int result = real(from, to);
+      if (++*done == stopAfter && stopAfter == kPairCommitCalls) _exit(0);
+      return result;
+    };
+  };
+  calls.Rename = ending(calls.Rename);
+  calls.Link = ending(calls.Link);
+  return calls;
+}
+
+// A writer killed outright at any step of committing a pair leaves, once the
+// next run has cleared up, a whole pair: the earlier one until the new .SCR is
+// in place (the old .BBS put back where it was already replaced), the new one
+// after; and no temporary file.
+TEST_F(HostFiles, AWriterKilledAtAnyStepOfAPairLeavesAWholePairAfterTheClearUp) {
+  for (const FileCalls& base : {SystemFileCalls(), WithoutUnnamedFiles()}) {
+    for (int stopAfter = 0; stopAfter <= kPairCommitCalls; ++stopAfter) {
+      SCOPED_TRACE(stopAfter);
+      tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
+      tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
+      pid_t child = fork();
+      if (child == 0) {
+        HostFileSystem files(
+            drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); },
+            EndingAfter(base, stopAfter));
+        WritePair(files, "new plain", "new colour");
+        _exit(1);
+      }
+      int status = 0;
+      waitpid(child, &status, 0);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not stopped at the step";
+      Files().ClearLeftovers("BULL1.BBS", "BULL1.SCR");
+      const bool whole = stopAfter == kPairCommitCalls;
+      EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree_.Listing("c/bbs"));
+      EXPECT_EQ(whole ? "new plain" : "old plain", tree_.ReadFile("c/bbs/BULL1.BBS"));
+      EXPECT_EQ(whole ? "new colour" : "old colour", tree_.ReadFile("c/bbs/BULL1.SCR"));
+    }
+  }
+}
+
+// While the second file goes in place, the first's old file still has a name, so
+// that no rename frees an old file's blocks (slow on some file systems) and the
+// pair is mixed no longer than the second rename takes.
+TEST_F(HostFiles, TheOldFilesKeepANameUntilThePairIsInPlace) {
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
+  tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
+  std::vector<std::string> held;  // the bytes under each name at the .SCR's rename
+  calls_.Rename = [this, &held, real = calls_.Rename](const char* from, const char* to) {
+    if (std::string_view(to).ends_with(".SCR")) {
+      for (const std::string& name : tree_.Names("c/bbs")) held.push_back(tree_.ReadFile("c/bbs/" + name));
+    }
+    return real(from, to);
+  };
+  EXPECT_EQ("no error", WritePair(Files(), "new plain", "new colour"));
+  std::sort(held.begin(), held.end());
+  EXPECT_EQ((std::vector<std::string>{"new colour", "new plain", "old colour", "old colour", "old plain"}), held);
+  EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("new colour", tree_.ReadFile("c/bbs/BULL1.SCR"));
+}
+
+// A file system without hard links cannot keep the old file aside: the new one
+// is renamed over it all the same.
+TEST_F(HostFiles, WithoutHardLinksThePairStillGoesInPlace) {
+  calls_.Link = [](const char*, const char*) {
+    errno = EPERM;
+    return -1;
+  };
+  tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
+  EXPECT_EQ("no error", WritePair(Files(), "new plain", "new colour"));
+  EXPECT_EQ("BULL1.BBS\nBULL1.SCR\n", tree_.Listing("c/bbs"));
+  EXPECT_EQ("new plain", tree_.ReadFile("c/bbs/BULL1.BBS"));
+  EXPECT_EQ("new colour", tree_.ReadFile("c/bbs/BULL1.SCR"));
+}
+
 // An interrupt that comes between the two files being put in place waits until
 // both are: the pair is whole, and then the process ends as interrupted.
 TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
@@ -458,8 +552,8 @@ TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
   if (child == 0) {
     signal(SIGTERM, SIG_DFL);
     InstallInterruptHandlers();
-    calls_.Rename = [real = calls_.Rename](const char* from, const char* to, unsigned flags) {
-      int result = real(from, to, flags);
+    calls_.Rename = [real = calls_.Rename](const char* from, const char* to) {
+      int result = real(from, to);
       if (std::string_view(to).ends_with(".BBS")) kill(getpid(), SIGTERM);
       return result;
     };
@@ -524,6 +618,49 @@ TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
   WriteText("BULL1.BBS", "new");
   EXPECT_EQ(kept, tree_.Names("c/bbs"));
   EXPECT_EQ("new", tree_.ReadFile("c/bbs/BULL1.BBS"));
+}
+
+// In a directory that every user may write to (sticky, as /tmp), only Korvalt's
+// own leftovers go: not another user's files named like them, nor a second name
+// (a hard link) of another file.
+TEST_F(HostFiles, TheClearUpRemovesOnlyKorvaltsOwnLeftovers) {
+  if (geteuid() != 0) GTEST_SKIP() << "files of another owner take root";
+  const uid_t other = NobodyId();
+  const std::string dead = std::to_string(DeadPid());
+  tree_.MakeDirectory("c/shared");
+  chmod(tree_.Path("c/shared").c_str(), 01777);
+  tree_.WriteFile("c/shared/BULL1.BBS", "this user's");
+  tree_.WriteFile("c/shared/BULL2.BBS", "the other user's");
+  ASSERT_EQ(0, chown(tree_.Path("c/shared/BULL2.BBS").c_str(), other, other));
+  tree_.WriteFile("c/shared/other", "");
+  struct Case {
+    std::string Name;
+    uid_t Owner;
+    bool Removed;
+    const char* What;
+  };
+  const Case cases[] = {
+      {".BULL1.BBS.korvalt-" + dead + "-1-0", 0, true, "this user's, its writer gone"},
+      {".BULL1.BBS.korvalt-old-" + dead + "-1-1", 0, true, "this user's old file kept aside"},
+      {".BULL1.BBS.korvalt-" + dead + "-1-2", other, false, "another user's"},
+      {".BULL1.BBS.korvalt-1-1-3", other, false, "another user's naming a live pid"},
+      {".BULL1.BBS.korvalt-" + dead + "-4", other, false, "another user's of the earlier form"},
+      {".BULL2.BBS.korvalt-" + dead + "-1-5", other, true, "of the owner of the file it replaces"},
+  };
+  for (const Case& c : cases) {
+    tree_.WriteFile("c/shared/" + c.Name, "");
+    ASSERT_EQ(0, chown(tree_.Path("c/shared/" + c.Name).c_str(), c.Owner, c.Owner));
+  }
+  const std::string link = ".BULL1.BBS.korvalt-" + dead + "-1-6";
+  ASSERT_EQ(0, ::link(tree_.Path("c/shared/other").c_str(), tree_.Path("c/shared/" + link).c_str()));
+
+  Files().ClearLeftovers("C:\\SHARED\\BULL1.BBS", "C:\\SHARED\\BULL2.BBS");
+  for (const Case& c : cases) {
+    EXPECT_EQ(!c.Removed, std::filesystem::exists(tree_.Path("c/shared/" + c.Name))) << c.What;
+  }
+  EXPECT_TRUE(std::filesystem::exists(tree_.Path("c/shared/" + link))) << "a hard link";
+  EXPECT_EQ("this user's", tree_.ReadFile("c/shared/BULL1.BBS"));
+  EXPECT_EQ("the other user's", tree_.ReadFile("c/shared/BULL2.BBS"));
 }
 
 TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
