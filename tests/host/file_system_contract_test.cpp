@@ -4,10 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/host_error.h"
@@ -29,6 +34,9 @@ class FileWorld {
   virtual void MakeDirectory(const std::string& dosPath) = 0;
   virtual void Plant(const std::string& dosPath, const std::string& bytes) = 0;
   virtual void SetEnv(const std::string& name, const std::string& value) = 0;
+  // Putting the file in place is refused from now on (access denied), as a
+  // rename that the host refuses.
+  virtual void RefusePlacing(const std::string& dosPath) = 0;
   // The names in the directory, sorted, as stored.
   virtual std::vector<std::string> Names(const std::string& dosDirectory) = 0;
 };
@@ -39,12 +47,19 @@ class HostWorld final : public FileWorld {
     tree_.MakeDirectory("c/BBS");
     DriveTable drives;
     drives.HostDirectory['C' - 'A'] = tree_.Path("c");
+    FileCalls calls = SystemFileCalls();
+    calls.Rename = [this, rename = calls.Rename](const char* from, const char* to) {
+      if (refused_.count(to) == 0) return rename(from, to);
+      errno = EACCES;
+      return -1;
+    };
     files_ = std::make_unique<HostFileSystem>(
         drives, tree_.Path("c/BBS"),
         [this](const std::string& name) {
           auto found = environment_.find(name);
           return found == environment_.end() ? std::string() : found->second;
-        });
+        },
+        calls);
   }
   FileSystem& Files() override { return *files_; }
   void MakeDirectory(const std::string& dosPath) override { tree_.MakeDirectory(Relative(dosPath)); }
@@ -52,6 +67,7 @@ class HostWorld final : public FileWorld {
     tree_.WriteFile(Relative(dosPath), bytes);
   }
   void SetEnv(const std::string& name, const std::string& value) override { environment_[name] = value; }
+  void RefusePlacing(const std::string& dosPath) override { refused_.insert(files_->HostPath(dosPath)); }
   std::vector<std::string> Names(const std::string& dosDirectory) override {
     return tree_.Names(Relative(dosDirectory));
   }
@@ -66,6 +82,7 @@ class HostWorld final : public FileWorld {
 
   TempTree tree_;
   std::map<std::string, std::string> environment_;
+  std::set<std::string> refused_;  // host paths
   std::unique_ptr<HostFileSystem> files_;
 };
 
@@ -75,6 +92,7 @@ class MemoryWorld final : public FileWorld {
   void MakeDirectory(const std::string& dosPath) override { files_.Directories.insert(dosPath); }
   void Plant(const std::string& dosPath, const std::string& bytes) override { files_.Files[dosPath] = bytes; }
   void SetEnv(const std::string& name, const std::string& value) override { files_.Environment[name] = value; }
+  void RefusePlacing(const std::string& dosPath) override { files_.RefusedPlacements.insert(files_.FullPath(dosPath)); }
   std::vector<std::string> Names(const std::string& dosDirectory) override {
     std::vector<std::string> names;
     for (const auto& [name, bytes] : files_.Files) AddIfIn(dosDirectory, name, names);
@@ -166,6 +184,49 @@ TEST_P(FileSystemContract, AFileWithoutCommitLeavesNoTraceAndTheOldOneWhole) {
   }
   EXPECT_EQ((std::vector<std::string>{"BULL1.BBS"}), world_->Names("C:\\BBS"));
   EXPECT_EQ("old bulletin\r\n", Read("BULL1.BBS"));
+}
+
+// A node's pair goes in place whole, or the earlier pair (or none) stays.
+TEST_P(FileSystemContract, APairGoesInPlaceWholeOrNotAtAll) {
+  auto writePair = [this](const std::string& base) {
+    return ErrorOf([&] {
+      auto first = files_.Create(base + ".BBS", false);
+      auto second = files_.Create(base + ".SCR", false);
+      first->Write("new plain", 9);
+      second->Write("new colour", 10);
+      files_.CommitTogether(*first, *second);
+    });
+  };
+  world_->Plant("C:\\BBS\\BULL1.BBS", "old plain");
+  world_->Plant("C:\\BBS\\BULL1.SCR", "old colour");
+  world_->RefusePlacing("C:\\BBS\\BULL1.SCR");
+  world_->RefusePlacing("C:\\BBS\\BULL2.SCR");
+  EXPECT_EQ("5 at BULL1.SCR", writePair("BULL1"));
+  EXPECT_EQ("5 at BULL2.SCR", writePair("BULL2"));
+  EXPECT_EQ((std::vector<std::string>{"BULL1.BBS", "BULL1.SCR"}), world_->Names("C:\\BBS"));
+  EXPECT_EQ("old plain", Read("BULL1.BBS"));
+  EXPECT_EQ("old colour", Read("BULL1.SCR"));
+  EXPECT_EQ("no error", writePair("BULL3"));
+  EXPECT_EQ("new plain", Read("BULL3.BBS"));
+  EXPECT_EQ("new colour", Read("BULL3.SCR"));
+}
+
+// A directory lock keeps a second lock of the same directory waiting until it
+// ends; another directory's is not held by it.
+TEST_P(FileSystemContract, ADirectoryLockKeepsASecondOneWaiting) {
+  world_->MakeDirectory("C:\\LOGS");
+  auto held = files_.LockDirectoryOf("C:\\BBS\\KORVALT.CFG");
+  std::atomic<bool> taken{false};
+  std::thread second([&] {
+    auto lock = files_.LockDirectoryOf("korvalt.cfg");
+    taken = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(taken) << "taken while the first was held";
+  files_.LockDirectoryOf("C:\\LOGS\\ACTIVITY.001");
+  held.reset();
+  second.join();
+  EXPECT_TRUE(taken);
 }
 
 // Names are found whatever their case; where several differ only in case, the

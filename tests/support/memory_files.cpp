@@ -17,7 +17,11 @@ class MemoryOutput final : public OutputFile {
   MemoryOutput(MemoryFileSystem& files, std::string name, bool flush)
       : files_(files), name_(std::move(name)), flush_(flush) {}
   void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-  void Commit() override { files_.Put(name_, bytes_, flush_); }
+  void Commit() override {
+    if (files_.RefusedPlacements.count(files_.FullPath(name_)) != 0) FailWithCode(DosError::kAccessDenied, name_);
+    files_.Put(name_, bytes_, flush_);
+  }
+  const std::string& Name() const { return name_; }
 
  private:
   MemoryFileSystem& files_;
@@ -28,11 +32,22 @@ class MemoryOutput final : public OutputFile {
 
 class MemoryLock final : public DirectoryLock {
  public:
-  explicit MemoryLock(int& held) : held_(held) { ++held_; }
-  ~MemoryLock() override { --held_; }
+  MemoryLock(MemoryFileSystem::Locks& locks, std::string directory) : locks_(locks), directory_(std::move(directory)) {
+    std::unique_lock<std::mutex> guard(locks_.Guard);
+    locks_.Released.wait(guard, [this] { return locks_.Held.count(directory_) == 0; });
+    locks_.Held.insert(directory_);
+  }
+  ~MemoryLock() override {
+    {
+      std::lock_guard<std::mutex> guard(locks_.Guard);
+      locks_.Held.erase(directory_);
+    }
+    locks_.Released.notify_all();
+  }
 
  private:
-  int& held_;
+  MemoryFileSystem::Locks& locks_;
+  std::string directory_;
 };
 
 // prefix names the same directory as the first names of location, or a directory above them.
@@ -86,13 +101,32 @@ void MemoryFileSystem::CheckFileName(std::string_view dosName, const DosLocation
   if (!IsDirectory(Parent(location))) FailWithCode(DosError::kPathNotFound, dosName);
 }
 
+// When the second cannot be put in place, the first file is put back as it was
+// (or removed, when there was none).
 void MemoryFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
+  const std::string& name = dynamic_cast<MemoryOutput&>(first).Name();
+  auto found = FileAt(Locate(name));
+  const bool existed = found != Files.end();
+  const std::string key = existed ? found->first : name;
+  const std::string bytes = existed ? found->second : std::string();
+  const bool flushed = existed && FlushedToDisk[key];
   first.Commit();
-  second.Commit();
+  try {
+    second.Commit();
+  } catch (const RuntimeError&) {
+    if (existed) {
+      Put(key, bytes, flushed);
+    } else {
+      Files.erase(key);
+      FlushedToDisk.erase(key);
+    }
+    throw;
+  }
 }
 
-std::unique_ptr<DirectoryLock> MemoryFileSystem::LockDirectoryOf(std::string_view) {
-  return std::make_unique<MemoryLock>(LocksHeld);
+std::unique_ptr<DirectoryLock> MemoryFileSystem::LockDirectoryOf(std::string_view dosName) {
+  std::string path = FullPath(dosName);
+  return std::make_unique<MemoryLock>(locks_, path.substr(0, DirectoryLength(path)));
 }
 
 std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dosName) {

@@ -3,12 +3,16 @@
 // name they were first written by; a name is resolved against the current
 // directory C:\BBS and found whatever the case of its letters, an exact match
 // first. Only drive C: exists; its directories are C:\, C:\BBS, those in
-// Directories and those that hold a file. A created file appears only on Commit.
-// Locks count how many are held.
+// Directories and those that hold a file. A created file appears only on Commit;
+// a file named in RefusedPlacements is refused there (code 5), as a rename the
+// host refuses. A directory lock keeps a second one of the same directory waiting
+// (on another thread) until it ends.
 #pragma once
 
+#include <condition_variable>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -37,7 +41,14 @@ class MemoryFileSystem final : public FileSystem {
   std::map<std::string, bool, std::less<>> FlushedToDisk;
   std::set<std::string, std::less<>> Directories;        // more directories, as DOS paths
   std::map<std::string, std::string, std::less<>> Environment;  // by upper-case name
-  int LocksHeld = 0;
+  std::set<std::string, std::less<>> RefusedPlacements;  // full DOS paths (FullPath)
+
+  // The directory locks: the full paths of the directories held.
+  struct Locks {
+    std::mutex Guard;
+    std::condition_variable Released;
+    std::set<std::string> Held;
+  };
 
  private:
   DosLocation Locate(std::string_view dosName) const;
@@ -47,6 +58,8 @@ class MemoryFileSystem final : public FileSystem {
   // Throws the DOS code for a name that cannot be a file: 3 when its directory is
   // missing, 5 when it names a directory.
   void CheckFileName(std::string_view dosName, const DosLocation& location) const;
+
+  Locks locks_;
 };
 
 }  // namespace korvalt
