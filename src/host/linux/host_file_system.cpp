@@ -137,13 +137,13 @@ int LinkUnnamed(int fd, const char* name) {
 // straight into instead.
 //
 // Commit goes in steps, so that two files can be committed as a pair: Prepare
-// (every byte written and flushed, the temporary name given), Publish (the old
-// file kept aside under a second name, a hard link, then the new one renamed over
-// the target), then Settle (the old file's aside name removed) or PutBack (the old
-// file renamed back). As the old file keeps a name until Settle, no rename frees
-// its blocks, and a writer killed between two renames leaves it where the next
-// run can put it back (temporary_files.h). A file system without hard links gets
-// the plain rename: there the old file cannot be put back.
+// (every byte written and flushed, the temporary name given), KeepOldAside (a
+// second name, a hard link, for the old file), Publish (the new one renamed over
+// the target), then Settle (the old file's second name removed) or PutBack (the
+// old file renamed back). As the old file keeps a name until Settle, no rename
+// frees its blocks, and a writer killed between two renames leaves it where the
+// next run can put it back (temporary_files.h). A file system without hard links
+// gets the plain rename: there the old file cannot be put back.
 class HostOutputFile final : public OutputFile {
  public:
   HostOutputFile(std::string_view location, std::string hostPath, bool flushToDisk, const FileCalls& calls)
@@ -151,6 +151,7 @@ class HostOutputFile final : public OutputFile {
   ~HostOutputFile() override {
     if (fd_ >= 0) close(fd_);
     if (named_) unlink(temporary_.c_str());
+    if (!placed_) DropOldAside();  // still a second name of the file in place
     ForgetPendingFile(pendingSlot_);
   }
 
@@ -189,6 +190,7 @@ class HostOutputFile final : public OutputFile {
     if (settled_) return;
     Prepare();
     InterruptsHeld held;
+    KeepOldAside();
     Publish();
     Settle();
   }
@@ -207,25 +209,43 @@ class HostOutputFile final : public OutputFile {
     if (close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Write, location_, host_);
   }
 
-  // Puts the prepared file in place, renamed over the old one, which is first
-  // kept aside (where the file system has hard links).
-  void Publish() {
+  // A second name for the old file, so that the rename over it keeps it.
+  void KeepOldAside() {
     if (!named_) return;  // a device, written already
-    Placed placed = KeepOldAside();
+    for (;;) {
+      std::string aside = TemporaryNameFor(target_, TemporaryKind::OldAside);
+      if (calls_.Link(target_.c_str(), aside.c_str()) == 0) {
+        aside_ = std::move(aside);
+        old_ = Old::Aside;
+        return;
+      }
+      if (errno != EEXIST) {
+        old_ = errno == ENOENT ? Old::None : Old::Lost;
+        return;
+      }
+    }
+  }
+
+  // Puts the prepared file in place, renamed over the old one.
+  void Publish() {
+    if (!named_) return;
     if (calls_.Rename(temporary_.c_str(), target_.c_str()) != 0) {
       int err = errno;
       DropOldAside();
       FailWithErrno(err, HostOperation::Create, location_, host_);
     }
-    placed_ = placed;
     named_ = false;
+    placed_ = true;
   }
 
-  // Undoes Publish: the old file back in place (or none, as before).
+  // Undoes Publish: the old file back in place (or none, as before). Where it
+  // cannot be renamed back it keeps its second name rather than be lost.
   void PutBack() {
-    if (placed_ == Placed::Aside && calls_.Rename(aside_.c_str(), target_.c_str()) == 0) aside_.clear();
-    if (placed_ == Placed::Added) unlink(target_.c_str());
-    placed_ = Placed::No;
+    if (!placed_) return;
+    if (old_ == Old::Aside) calls_.Rename(aside_.c_str(), target_.c_str());
+    if (old_ == Old::None) unlink(target_.c_str());
+    aside_.clear();
+    placed_ = false;
   }
 
   // Ends a commit: the old file gone, the change made durable when asked.
@@ -238,21 +258,9 @@ class HostOutputFile final : public OutputFile {
   }
 
  private:
-  // Replaced: over an old file that could not be kept aside.
-  enum class Placed { No, Aside, Added, Replaced };
-
-  // A second name for the target, so that the rename over it keeps the old file.
-  Placed KeepOldAside() {
-    for (;;) {
-      std::string aside = TemporaryNameFor(target_, TemporaryKind::OldAside);
-      if (calls_.Link(target_.c_str(), aside.c_str()) == 0) {
-        aside_ = std::move(aside);
-        return Placed::Aside;
-      }
-      if (errno == ENOENT) return Placed::Added;
-      if (errno != EEXIST) return Placed::Replaced;
-    }
-  }
+  // The old file under the target: kept aside, none at all, or lost to the
+  // rename (no second name could be had).
+  enum class Old { Aside, None, Lost };
 
   void DropOldAside() {
     if (!aside_.empty()) unlink(aside_.c_str());
@@ -307,8 +315,9 @@ class HostOutputFile final : public OutputFile {
   std::string target_;     // empty for a file written straight into
   std::string temporary_;  // while named_: the name the file has
   bool named_ = false;
-  std::string aside_;  // while not empty: the old file's second name (kept should PutBack fail)
-  Placed placed_ = Placed::No;
+  std::string aside_;  // while not empty: the old file's second name
+  Old old_ = Old::Lost;
+  bool placed_ = false;  // Published and neither settled nor put back
   bool settled_ = false;
   int failedErrno_ = 0;  // the error of a failed Write
 };
@@ -409,6 +418,8 @@ void HostFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
   one.Prepare();
   other.Prepare();
   InterruptsHeld held;  // an interrupt between the two would leave a mixed pair
+  one.KeepOldAside();
+  other.KeepOldAside();  // so that nothing but the two renames lies between them
   one.Publish();
   try {
     other.Publish();
