@@ -4,7 +4,8 @@
 // directory C:\BBS and found whatever the case of its letters, an exact match
 // first. Only drive C: exists; its directories are C:\, C:\BBS, those in
 // Directories and those that hold a file. A created file appears only on Commit.
-// Locks count how many are held.
+// Locks count how many are held. Every file may be read and written; its host path
+// is its DOS path with "/" separators under "/mem".
 #pragma once
 
 #include <map>
@@ -12,6 +13,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
@@ -22,11 +24,14 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  void CheckCreate(std::string_view dosName) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
   std::string FullPath(std::string_view name) override;
   std::string FindFile(std::string_view name, std::string_view directoryList) override;
   std::string EnvValue(std::string_view name) override;
+  FileFacts Facts(std::string_view dosName) override;
+  std::vector<DriveMapping> Drives() override { return {{'C', "/mem"}}; }
 
   // Puts bytes under the file dosName names: the existing one, or a new one so named.
   void Put(std::string_view dosName, std::string bytes, bool flushedToDisk);
