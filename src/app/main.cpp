@@ -54,6 +54,9 @@ int main(int argc, char* argv[]) {
     // The host is gone by now, so the terminal is back before the report appears.
     WriteAll(stderr, korvalt::RuntimeErrorReport(error));
     return error.Code();
+  } catch (const korvalt::SettingError& error) {
+    WriteAll(stderr, std::string("korvalt: ") + error.what() + "\n");
+    return korvalt::kSettingStatus;
   } catch (const std::bad_alloc&) {
     // No file is to blame: the host error's own code, and its words.
     WriteAll(stderr, "korvalt: out of memory\n");

@@ -100,6 +100,20 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
   TextWriter::CloseTogether(files, plain, colour);
 }
 
+// Setup's keys come from standard input; an input that ends before the last answer
+// (no terminal and no script, as under cron or with </dev/null) gets a line that
+// says what setup needs.
+SetupResult RunSetupFromInput(Program& program) {
+  try {
+    return RunSetup(program.Config, program.Text.Input, program.Services.Files, program.Services.Time);
+  } catch (const RuntimeError& error) {
+    if (error.Code() != DosError::kReadFault || error.Location() != "CON" || !error.Explanation().empty()) throw;
+    throw RuntimeError(error.Code(), error.Location(),
+                       "the input ended while setup waited for a key: setup needs a terminal, or a script of "
+                       "its answers on standard input (see SETUP in korvalt(1))");
+  }
+}
+
 void RunBulletins(Program& program, RunMode mode, RunTrace* trace) {
   program.Scanner.Period = MakeReportPeriod(mode, program.Services.Time.Today());
   if (trace != nullptr) trace->Period = program.Scanner.Period;
@@ -128,7 +142,7 @@ ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace) {
   ShortString<10> modeWord = UpperCased(firstWord);
   ProgramEnd end;
   if (IsSetupWord(firstWord)) {
-    SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
+    SetupResult setup = RunSetupFromInput(*program);
     // Nothing was saved: a script must be able to tell (2, the log was not found).
     if (!setup.Saved) end = ProgramEnd{DosError::kFileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
