@@ -66,8 +66,9 @@ struct ConfigReader {
       std::string_view token = line.substr(start, end - start);
       std::optional<ConfigNumber> number = ParseConfigNumber(token);
       if (!number) {
-        FailWithCode(DosError::kInvalidNumber, Location,
-                     HostName + ", line " + std::to_string(LineNumber) + ": '" + std::string(token) + "' is not a number");
+        FailWithCode(
+            DosError::kInvalidNumber, Location,
+            HostName + ", line " + std::to_string(LineNumber) + ": '" + std::string(token) + "' is not a number");
       }
       return *number;
     }

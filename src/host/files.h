@@ -46,8 +46,8 @@ struct FileFacts {
   enum class Kind : std::uint8_t { Missing, File, Directory, Other };  // Other: a FIFO, a device
   std::string HostPath;  // empty: the name maps to no host path (then it is Missing)
   Kind Is = Kind::Missing;
-  bool Readable = false;  // by this process's effective user
-  bool Writable = false;  // for a directory: a file may be made in it
+  bool Readable = false;   // by this process's effective user
+  bool Writable = false;   // for a directory: a file may be made in it
   std::uint64_t Size = 0;  // of a file
 };
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "host/host_error.h"
-
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -71,8 +70,8 @@ TEST(DosPaths, DriveTableFromTheSetting) {
 
 // Each entry that is not LETTER=/DIRECTORY is quoted, with the form and its separator.
 TEST(DosPaths, AMalformedDriveEntryIsRefused) {
-  for (const char* entry : {"C:/srv/bbs", "C:=/srv/bbs", "/srv/bbs", "C=srv/bbs", "C=/srv/bbs D=/mnt", "1=/x",
-                            "F=", "C=/srv/bbs,D=/mnt"}) {
+  for (const char* entry :
+       {"C:/srv/bbs", "C:=/srv/bbs", "/srv/bbs", "C=srv/bbs", "C=/srv/bbs D=/mnt", "1=/x", "F=", "C=/srv/bbs,D=/mnt"}) {
     SCOPED_TRACE(entry);
     try {
       DrivesFromSetting(std::string("E=/e;") + entry);
