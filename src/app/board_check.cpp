@@ -143,8 +143,9 @@ class ReportWriter {
     if (log.empty()) {
       Line(node + " activity log: none given in KORVALT.CFG");
     } else {
+      FileFacts facts = files_.Facts(log);
       Line(node + " activity log: " + files_.FullPath(log));
-      Line("  " + FileState(files_.Facts(log)) + LogCounts(index, log));
+      Line("  " + FileState(facts) + LogCounts(index, log, facts));
     }
     std::string base(entry.BulletinBasePath.View());
     if (base.empty()) {
@@ -156,8 +157,7 @@ class ReportWriter {
     for (const char* extension : {".BBS", ".SCR"}) Line("  " + BulletinState(base + extension));
   }
 
-  std::string LogCounts(std::size_t index, const std::string& log) {
-    FileFacts facts = files_.Facts(log);
+  std::string LogCounts(std::size_t index, const std::string& log, const FileFacts& facts) {
     if (facts.Is != FileFacts::Kind::File || !facts.Readable) return "";
     std::string counts;
     if (std::optional<std::uint64_t> lines = LineCount(files_, log)) counts = ", " + Count(*lines, "line");
