@@ -17,8 +17,9 @@ struct OptionRow {
 constexpr OptionRow kOptions[] = {
     {'C', "directory", "DIR", "run as if started in DIR",
      [](CommandLine& line, std::string_view directory) { line.Directories.emplace_back(directory); }},
-    {'h', "help", "", "print this text and exit",
-     [](CommandLine& line, std::string_view) { line.Help = true; }},
+    {'\0', "check", "", "check the run: do all but put files in place, and report",
+     [](CommandLine& line, std::string_view) { line.Check = true; }},
+    {'h', "help", "", "print this text and exit", [](CommandLine& line, std::string_view) { line.Help = true; }},
     {'V', "version", "", "print the version and exit",
      [](CommandLine& line, std::string_view) { line.Version = true; }},
 };
@@ -38,7 +39,7 @@ std::string Quoted(std::string_view word) { return "'" + std::string(word) + "'"
 // How an option word is made: "--name", "--name=value", "-X" or "-Xvalue".
 struct OptionWord {
   const OptionRow* Row = nullptr;
-  std::string Shown;        // the option as the user wrote it, without any attached value
+  std::string Shown;  // the option as the user wrote it, without any attached value
   bool HasAttached = false;
   std::string_view Attached;
 };

@@ -17,6 +17,7 @@ constexpr int kUsageStatus = 64;
 struct CommandLine {
   bool Help = false;
   bool Version = false;
+  bool Check = false;  // a bulletin run that puts no file in place, and its report
   // Host directories to start in, in turn: each relative one from the one before.
   std::vector<std::string> Directories;
   std::string ModeWord;  // the first word that is not an option; empty: none

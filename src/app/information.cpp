@@ -28,8 +28,8 @@ constexpr std::string_view kUsageHead =
 constexpr std::string_view kUsageTail =
     "\n"
     "Environment:\n"
-    "  KORVALT_DRIVES  DOS drives as host directories, e.g. 'C=/srv/bbs;D=/mnt/cd'\n"
-    "                  (default: C: is /)\n"
+    "  KORVALT_DRIVES  DOS drives as host directories, LETTER=/DIRECTORY entries\n"
+    "                  separated by ';', e.g. 'C=/srv/bbs;D=/mnt/cd' (default: C: is /)\n"
     "\n"
     "Exit status:\n"
     "  0    the run is complete\n"
@@ -38,6 +38,7 @@ constexpr std::string_view kUsageTail =
     "  4    too many open files\n"
     "  5    access denied (permission, read-only, a directory where a file is wanted)\n"
     "  64   the command line is not Korvalt's (an unknown option, a missing DIR)\n"
+    "  78   KORVALT_DRIVES holds an entry that is not LETTER=/DIRECTORY\n"
     "  100  read error (also: the input ended while setup waited for a key)\n"
     "  101  write error (disk full, I/O error)\n"
     "  106  a number line of KORVALT.CFG is not a number\n"

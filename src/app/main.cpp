@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/board_check.h"
 #include "app/command_line.h"
 #include "app/information.h"
 #include "app/run_driver.h"
@@ -34,15 +35,28 @@ int main(int argc, char* argv[]) {
   }
   if (line.Help) return Print(korvalt::HelpText());
   if (line.Version) return Print(korvalt::VersionText());
+  if (line.Check && korvalt::IsSetupWord(line.ModeWord)) {
+    WriteAll(stderr, korvalt::UsageLine("--check checks a bulletin run, not /SETUP"));
+    return korvalt::kUsageStatus;
+  }
   korvalt::ProgramEnd end;
   try {
     for (const std::string& directory : line.Directories) korvalt::EnterDirectory(directory);
     korvalt::SystemHost host;
+    if (line.Check) {
+      korvalt::BoardCheck check = korvalt::CheckBoard(line.ModeWord, host.Services());
+      int printed = Print(check.Report);
+      if (check.Failure) throw *check.Failure;  // the run's own report follows
+      return printed;
+    }
     end = korvalt::RunProgram(line.ModeWord, host.Services());
   } catch (const korvalt::RuntimeError& error) {
     // The host is gone by now, so the terminal is back before the report appears.
     WriteAll(stderr, korvalt::RuntimeErrorReport(error));
     return error.Code();
+  } catch (const korvalt::SettingError& error) {
+    WriteAll(stderr, std::string("korvalt: ") + error.what() + "\n");
+    return korvalt::kSettingStatus;
   } catch (const std::bad_alloc&) {
     // No file is to blame: the host error's own code, and its words.
     WriteAll(stderr, "korvalt: out of memory\n");

@@ -1,5 +1,6 @@
 #include "app/run_driver.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -76,7 +77,7 @@ void RequireNodePath(FileSystem& files, std::string_view path, std::uint16_t nod
 // Head, rows and end of one node's bulletin. Both files stay invisible until they
 // are committed together at the end, so a run that stops on an error leaves the
 // node's earlier pair of bulletins whole.
-void ProcessNode(Program& program, std::uint16_t nodeNumber) {
+void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
   FileSystem& files = program.Services.Files;
   const NodeEntry& node = program.Config.Nodes[nodeNumber - 1];
   RequireNodePath(files, node.BulletinBasePath.View(), nodeNumber, DosError::kPathNotFound, "bulletin path");
@@ -91,6 +92,7 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   NodeListener listener(program);
   ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener);
+  if (trace != nullptr) trace->Calls.push_back(program.Scanner.Totals.Logins);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
   } else {
@@ -99,24 +101,41 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber) {
   TextWriter::CloseTogether(files, plain, colour);
 }
 
-void RunBulletins(Program& program, RunMode mode) {
+// Setup's keys come from standard input; an input that ends before the last answer
+// (no terminal and no script, as under cron or with </dev/null) gets a line that
+// says what setup needs.
+SetupResult RunSetupFromInput(Program& program) {
+  try {
+    return RunSetup(program.Config, program.Text.Input, program.Services.Files, program.Services.Time);
+  } catch (const RuntimeError& error) {
+    if (error.Code() != DosError::kReadFault || error.Location() != "CON" || !error.Explanation().empty()) throw;
+    throw RuntimeError(error.Code(), error.Location(),
+                       "the input ended while setup waited for a key: setup needs a terminal, or a script of "
+                       "its answers on standard input (see SETUP in korvalt(1))");
+  }
+}
+
+void RunBulletins(Program& program, RunMode mode, RunTrace* trace) {
   program.Scanner.Period = MakeReportPeriod(mode, program.Services.Time.Today());
+  if (trace != nullptr) trace->Period = program.Scanner.Period;
   Settings& settings = program.Config;
   ClearConfigLeftovers(program.Services.Files);
   LoadSettings(settings, program.Services.Files);
   if (mode == RunMode::Today) settings.NodeCount = 1;
+  std::size_t nodeCount = std::min<std::size_t>(settings.NodeCount, settings.Nodes.size());
+  if (trace != nullptr) trace->Nodes.assign(settings.Nodes.begin(), settings.Nodes.begin() + nodeCount);
   if (settings.RandomAnswer.View() == "Y") {
     DrawRandomColours(settings, program.Services.Time);
     if (settings.Colours[Header] == settings.Colours[Border]) DrawRandomColours(settings, program.Services.Time);
   }
-  for (std::uint16_t node = 1; node <= settings.NodeCount && node <= settings.Nodes.size(); ++node) {
-    ProcessNode(program, node);
-  }
+  for (std::uint16_t node = 1; node <= nodeCount; ++node) ProcessNode(program, node, trace);
 }
 
 }  // namespace
 
-ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
+bool IsSetupWord(std::string_view word) { return ShortString<10>(UpperCased(word)).View() == "/SETUP"; }
+
+ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace) {
   auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
   auto program = std::make_unique<Program>(host);
   StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
@@ -124,12 +143,12 @@ ProgramEnd RunProgram(std::string_view firstWord, Host& host) {
   BuildAnsiColourTable(program->Ansi);
   ShortString<10> modeWord = UpperCased(firstWord);
   ProgramEnd end;
-  if (modeWord.View() == "/SETUP") {
-    SetupResult setup = RunSetup(program->Config, program->Text.Input, host.Files, host.Time);
+  if (IsSetupWord(firstWord)) {
+    SetupResult setup = RunSetupFromInput(*program);
     // Nothing was saved: a script must be able to tell (2, the log was not found).
     if (!setup.Saved) end = ProgramEnd{DosError::kFileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
-    RunBulletins(*program, ModeOfWord(modeWord));
+    RunBulletins(*program, ModeOfWord(modeWord), trace);
   }
   FlushScreen(program->Text.TextScreen);
   return end;

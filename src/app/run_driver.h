@@ -2,9 +2,13 @@
 // runs the setup dialogue or a bulletin run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "bulletins/report_date.h"
+#include "config/settings.h"
 #include "host/host.h"
 
 namespace korvalt {
@@ -15,7 +19,18 @@ struct ProgramEnd {
   std::string Notice;  // a line for standard error (without "korvalt: "), or empty
 };
 
-// File errors throw RuntimeError.
-ProgramEnd RunProgram(std::string_view firstWord, Host& host);
+// What a bulletin run met, for a check of the board: filled in as the run goes, so
+// it holds what was reached when the run stops on an error.
+struct RunTrace {
+  ReportPeriod Period;
+  std::vector<NodeEntry> Nodes;      // the nodes the run writes, once KORVALT.CFG is read
+  std::vector<std::uint16_t> Calls;  // the calls in the period of each node scanned
+};
+
+// The mode word that runs the setup dialogue instead of a bulletin run.
+bool IsSetupWord(std::string_view word);
+
+// File errors throw RuntimeError. A bulletin run fills trace when one is given.
+ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace = nullptr);
 
 }  // namespace korvalt

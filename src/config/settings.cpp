@@ -41,22 +41,35 @@ std::optional<ConfigNumber> ParseConfigNumber(std::string_view token) {
 struct ConfigReader {
   TextReader Reader;
   std::string Location;
+  std::string HostName;  // the file as the sysop finds it on the host
+  std::uint32_t LineNumber = 0;
+
+  bool ReadLine(std::string_view& line, std::size_t maxLength) {
+    if (!Reader.ReadLine(line, maxLength)) return false;
+    ++LineNumber;
+    return true;
+  }
 
   std::string_view ReadText(std::size_t maxLength) {
     std::string_view line;
-    return Reader.ReadLine(line, maxLength) ? line : std::string_view{};
+    return ReadLine(line, maxLength) ? line : std::string_view{};
   }
 
   ConfigNumber ReadNumber() {
     std::string_view line;
-    while (Reader.ReadLine(line, kNumberLineLength)) {
+    while (ReadLine(line, kNumberLineLength)) {
       std::size_t start = 0;
       while (start < line.size() && IsBlank(line[start])) ++start;
       if (start == line.size()) continue;
       std::size_t end = start;
       while (end < line.size() && !IsBlank(line[end])) ++end;
-      std::optional<ConfigNumber> number = ParseConfigNumber(line.substr(start, end - start));
-      if (!number) FailWithCode(DosError::kInvalidNumber, Location);
+      std::string_view token = line.substr(start, end - start);
+      std::optional<ConfigNumber> number = ParseConfigNumber(token);
+      if (!number) {
+        FailWithCode(
+            DosError::kInvalidNumber, Location,
+            HostName + ", line " + std::to_string(LineNumber) + ": '" + std::string(token) + "' is not a number");
+      }
       return *number;
     }
     return ConfigNumber{};
@@ -75,7 +88,8 @@ std::uint16_t UsedNodeCount(std::uint16_t count) {
 // the count kept is 3.
 void LoadSettings(Settings& settings, FileSystem& files) {
   std::string location = files.FullPath(kConfigName);
-  ConfigReader config{TextReader(files.OpenForReading(location)), location};
+  std::string hostName = files.Facts(location).HostPath;
+  ConfigReader config{TextReader(files.OpenForReading(location)), location, hostName.empty() ? location : hostName};
   settings.BbsName = config.ReadText(20);
   ConfigNumber count = config.ReadNumber();
   std::uint16_t nodes = count.Minus ? 0 : count.Low16;

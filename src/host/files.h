@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvalt {
 
@@ -39,12 +40,31 @@ class DirectoryLock {
   virtual ~DirectoryLock() = default;
 };
 
+// What the host says of the file or directory a DOS path names, for a check of the
+// board before a run.
+struct FileFacts {
+  enum class Kind : std::uint8_t { Missing, File, Directory, Other };  // Other: a FIFO, a device
+  std::string HostPath;  // empty: the name maps to no host path (then it is Missing)
+  Kind Is = Kind::Missing;
+  bool Readable = false;   // by this process's effective user
+  bool Writable = false;   // for a directory: a file may be made in it
+  std::uint64_t Size = 0;  // of a file
+};
+
+// One DOS drive and the host directory it stands for.
+struct DriveMapping {
+  char Drive = 'C';
+  std::string HostDirectory;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // dosName as the program names it; it is also the location of any error report.
   virtual std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) = 0;
   virtual std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) = 0;
+  // Throws as Create would, but makes, removes and changes nothing.
+  virtual void CheckCreate(std::string_view dosName) = 0;
   // Commits two files of this file system as a pair: both complete before either
   // is put in place, the two put in place one right after the other, and when the
   // second cannot be, the first put back, so the earlier pair stays whole.
@@ -62,6 +82,10 @@ class FileSystem {
   virtual std::string FullPath(std::string_view name) = 0;
   virtual std::string FindFile(std::string_view name, std::string_view directoryList) = 0;
   virtual std::string EnvValue(std::string_view name) = 0;
+  // What is at dosName (an empty name or one ending in "\": its directory).
+  virtual FileFacts Facts(std::string_view dosName) = 0;
+  // The drives in letter order.
+  virtual std::vector<DriveMapping> Drives() = 0;
 };
 
 }  // namespace korvalt

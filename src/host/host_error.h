@@ -25,6 +25,15 @@ constexpr int kWriteFault = 101;
 constexpr int kInvalidNumber = 106;
 }  // namespace DosError
 
+// A setting in the program's environment (KORVALT_DRIVES) that cannot be used:
+// found before anything is touched, reported as its one line (what()), and the
+// program exits with kSettingStatus (EX_CONFIG), which no DOS code uses.
+class SettingError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+constexpr int kSettingStatus = 78;
+
 // What the failing operation was doing: the same errno means a read or write fault
 // depending on the direction.
 enum class HostOperation { Open, Create, Read, Write };

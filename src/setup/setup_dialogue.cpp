@@ -36,13 +36,19 @@ void AskNodeCount(Settings& settings, FieldInput& input) {
   ClearScreen(*input.Out);
 }
 
+// A directory as setup shows it and where it is on the host.
+std::string DirectoryAndHost(FileSystem& files, const std::string& directory) {
+  std::string host = files.Facts(directory).HostPath;
+  return directory + " (" + (host.empty() ? "no host directory" : host) + ")";
+}
+
 // Where a log that was not found was looked for, for a line on standard error:
 // the directory of the entry, then the current directory.
 std::string NotFoundText(FileSystem& files, const std::string& logName, const std::string& searchDirectory) {
   const std::string entered = files.FullPath(searchDirectory + "\\");
   const std::string current = files.FullPath("");
-  std::string text = logName + " not found in " + entered;
-  if (current != entered) text += " nor in the current directory " + current;
+  std::string text = logName + " not found in " + DirectoryAndHost(files, entered);
+  if (current != entered) text += " nor in the current directory " + DirectoryAndHost(files, current);
   return text;
 }
 

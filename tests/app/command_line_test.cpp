@@ -8,6 +8,7 @@ namespace {
 struct Read {
   bool Help = false;
   bool Version = false;
+  bool Check = false;
   std::vector<std::string> Directories = {};
   std::string ModeWord = {};
   std::string Mistake = {};
@@ -16,7 +17,7 @@ struct Read {
 
 Read Of(const std::vector<std::string_view>& words) {
   CommandLine line = ReadCommandLine(words);
-  return {line.Help, line.Version, line.Directories, line.ModeWord, line.Mistake};
+  return {line.Help, line.Version, line.Check, line.Directories, line.ModeWord, line.Mistake};
 }
 
 TEST(CommandLine, OptionsComeBeforeTheModeWord) {
@@ -41,6 +42,8 @@ TEST(CommandLine, OptionsComeBeforeTheModeWord) {
       {{"--directory", "board"}, {.Directories = {"board"}}},
       {{"--directory="}, {.Directories = {""}}},
       {{"-C", "/srv", "-C", "bbs"}, {.Directories = {"/srv", "bbs"}}},
+      {{"--check"}, {.Check = true}},
+      {{"-C", "/srv/bbs", "--check", "/TODAY"}, {.Check = true, .Directories = {"/srv/bbs"}, .ModeWord = "/TODAY"}},
       {{"-C", "-dir-"}, {.Directories = {"-dir-"}}},  // an option's argument is never an option
   };
   for (const Case& c : cases) {
@@ -64,6 +67,7 @@ TEST(CommandLine, AWordBeginningWithADashThatIsNoOptionIsAMistake) {
       {{"--dir=/srv"}, "unknown option '--dir=/srv'"},
       {{"-hV"}, "option '-h' takes no argument"},
       {{"--help=yes"}, "option '--help' takes no argument"},
+      {{"--check=/ALL"}, "option '--check' takes no argument"},
       {{"-C"}, "option '-C' needs DIR"},
       {{"/TODAY", "-C"}, ""},
       {{"--directory"}, "option '--directory' needs DIR"},
@@ -76,11 +80,13 @@ TEST(CommandLine, AWordBeginningWithADashThatIsNoOptionIsAMistake) {
 }
 
 TEST(CommandLine, TheUsageLineAndTheOptionsHelp) {
-  EXPECT_EQ("korvalt: unknown option '--hlep'; usage: korvalt [OPTION]... [/TODAY | /ALL | /SETUP]"
-            " (see korvalt --help)\n",
-            UsageLine("unknown option '--hlep'"));
+  EXPECT_EQ(
+      "korvalt: unknown option '--hlep'; usage: korvalt [OPTION]... [/TODAY | /ALL | /SETUP]"
+      " (see korvalt --help)\n",
+      UsageLine("unknown option '--hlep'"));
   EXPECT_EQ(
       "  -C DIR, --directory=DIR  run as if started in DIR\n"
+      "      --check              check the run: do all but put files in place, and report\n"
       "  -h, --help               print this text and exit\n"
       "  -V, --version            print the version and exit\n",
       OptionsHelp());

@@ -160,7 +160,9 @@ TEST(BulletinRun, ModeWords) {
 TEST(BulletinRun, SetupWordStartsTheDialogueInstead) {
   Board board(1);
   std::string config = board.dir.ReadFile("KORVALT.CFG");
-  ExpectError(board.Run({"/setup"}), 100, "CON");
+  ExpectError(board.Run({"/setup"}), 100, "CON",
+              "the input ended while setup waited for a key: setup needs a terminal, or a script of its answers on "
+              "standard input (see SETUP in korvalt(1))");
   EXPECT_EQ(config, board.dir.ReadFile("KORVALT.CFG"));
   EXPECT_EQ((std::vector<std::string>{"ACT1", "KORVALT.CFG"}), board.dir.Names());
 }
@@ -224,11 +226,63 @@ TEST(BulletinRun, MissingLogOfNodeTwoKeepsNodeOneAndTheEarlierBulletin) {
             board.dir.Names());
 }
 
+// The second line names the host file, the line and the text that is no number.
 TEST(BulletinRun, BadNumberLineIsError106) {
-  Board board(1);
-  board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\none\r\nACT1\r\nBULL1\r\nN\r\n");
-  ExpectError(board.Run(), 106, "C:\\KORVALT.CFG");
-  EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
+  struct Case {
+    std::string Config;
+    std::string Explanation;  // after the host path
+  };
+  const Case cases[] = {
+      {"MY BBS\r\none\r\nACT1\r\nBULL1\r\nN\r\n", ", line 2: 'one' is not a number"},
+      {"MY BBS\r\n1\r\nACT1\r\nBULL1\r\nN\r\n3\r\n\r\n  \r\n1\r\nblue green\r\n", ", line 10: 'blue' is not a number"},
+      {"MY BBS\n\n\n 0x2\n", ", line 4: '0x2' is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Config);
+    Board board(1);
+    board.dir.WriteFile("KORVALT.CFG", c.Config);
+    ExpectError(board.Run(), 106, "C:\\KORVALT.CFG", board.dir.Path("KORVALT.CFG") + c.Explanation);
+    EXPECT_FALSE(Exists(board.dir.Path("BULL1.BBS")));
+  }
+}
+
+// A KORVALT_DRIVES entry that is not LETTER=/DIRECTORY stops any run before it
+// touches the board, with one line that quotes the entry and shows the form.
+TEST(BulletinRun, AMalformedDriveTableStopsBeforeAnything) {
+  struct Case {
+    std::string Setting;
+    std::string Entry;
+    std::vector<std::string> Args;
+  };
+  const Case cases[] = {
+      {"C:/srv/bbs", "C:/srv/bbs", {}},
+      {"C:=/srv/bbs", "C:=/srv/bbs", {"--check"}},
+      {"/srv/bbs", "/srv/bbs", {"/SETUP"}},
+      {"C=srv/bbs", "C=srv/bbs", {"/ALL"}},
+      {"C=@ D=/mnt", "C=@ D=/mnt", {}},
+      {"C=@;D=/mnt;E:/cdrom", "E:/cdrom", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Setting);
+    Board board(1);
+    board.dir.WriteFile("BULL1.BBS", "EARLIER PLAIN");
+    auto onBoard = [&](std::string text) {
+      if (std::size_t at = text.find('@'); at != std::string::npos) text.replace(at, 1, board.dir.Root());
+      return text;
+    };
+    RunOptions options;
+    options.Args = c.Args;
+    options.ExtraEnv = {"KORVALT_DRIVES=" + onBoard(c.Setting)};
+    RunResult result = RunKorvalt(board.dir.Root(), options);
+    EXPECT_EQ(78, result.ExitCode);
+    EXPECT_EQ("korvalt: KORVALT_DRIVES entry '" + onBoard(c.Entry) +
+                  "' is not LETTER=/DIRECTORY; entries are separated by ';', as in "
+                  "KORVALT_DRIVES='C=/srv/bbs;D=/mnt/cdrom'\n",
+              result.Stderr);
+    EXPECT_EQ("", result.Stdout);
+    EXPECT_EQ("EARLIER PLAIN", board.Plain());
+    EXPECT_EQ((std::vector<std::string>{"ACT1", "BULL1.BBS", "KORVALT.CFG"}), board.dir.Names());
+  }
 }
 
 // A name holding a NUL opens nothing (neither the name up to the NUL nor what a
@@ -409,7 +463,7 @@ TEST(BulletinRun, ConfigThatEndsEarlyOrHoldsGarbage) {
   {
     Board board(1);
     board.dir.WriteFile("KORVALT.CFG", std::string("\xFF\xFE\0garbage\r\n\x01\x02junk\r\n", 19));
-    ExpectError(board.Run(), 106, "C:\\KORVALT.CFG");
+    ExpectError(board.Run(), 106, "C:\\KORVALT.CFG", board.dir.Path("KORVALT.CFG, line 2: 'junk' is not a number"));
   }
 }
 

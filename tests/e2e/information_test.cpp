@@ -66,8 +66,8 @@ TEST(Information, HelpNamesTheWordsTheVariableAndEveryExitCode) {
   TempTree dir;
   const std::string help = RunKorvalt(dir.Root(), options).Stdout;
   for (const char* piece : {"/TODAY", "/ALL", "/SETUP", "KORVALT_DRIVES", "KORVALT.CFG in the current directory",
-                            "-C DIR, --directory=DIR", "\n  0 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  64 ", "\n  100 ", "\n  101 ", "\n  106 ",
-                            "\n  128+n "}) {
+                            "-C DIR, --directory=DIR", "\n  0 ", "\n  2 ", "\n  3 ", "\n  4 ", "\n  5 ", "\n  64 ",
+                            "\n  78 ", "\n  100 ", "\n  101 ", "\n  106 ", "\n  128+n "}) {
     EXPECT_NE(std::string::npos, help.find(piece)) << piece;
   }
 }
@@ -153,9 +153,9 @@ TEST(Information, AMissingDirectoryIsPathNotFound) {
   options.Args = {"-C", dir.Path("gone")};
   const RunResult run = RunKorvalt(dir.Root(), options);
   EXPECT_EQ(3, run.ExitCode);
-  EXPECT_EQ("Runtime error 3 at " + dir.Path("gone") + ".\nkorvalt: " + dir.Path("gone") +
-                ": No such file or directory\n",
-            run.Stderr);
+  EXPECT_EQ(
+      "Runtime error 3 at " + dir.Path("gone") + ".\nkorvalt: " + dir.Path("gone") + ": No such file or directory\n",
+      run.Stderr);
   EXPECT_TRUE(dir.Names().empty());
 }
 

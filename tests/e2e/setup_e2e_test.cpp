@@ -170,12 +170,28 @@ TEST(SetupEndToEnd, AMissingLogStopsWithStatus2AndSavesNothing) {
   options.WorkingDirectory = "BBS";
   const e2e::RunResult run = e2e::RunKorvalt(dir.Root(), options);
   EXPECT_EQ(2, run.ExitCode);
-  EXPECT_EQ("korvalt: setup stopped, nothing saved: ACTIVITY.001 not found in C:\\LOGS\\ nor in the current directory "
-            "C:\\BBS\\\n",
+  EXPECT_EQ("korvalt: setup stopped, nothing saved: ACTIVITY.001 not found in C:\\LOGS\\ (" + dir.Path("LOGS") +
+                ") nor in the current directory C:\\BBS\\ (" + dir.Path("BBS") + ")\n",
             run.Stderr);
   EXPECT_EQ("", run.Stdout);
   EXPECT_EQ(old, dir.ReadFile("BBS/KORVALT.CFG"));
   EXPECT_EQ((std::vector<std::string>{"KORVALT.CFG"}), dir.Names("BBS"));
+}
+
+const std::string kInputEnded =
+    "Runtime error 100 at CON.\n"
+    "korvalt: the input ended while setup waited for a key: setup needs a terminal, or a script of its answers on "
+    "standard input (see SETUP in korvalt(1))\n";
+
+TEST(SetupEndToEnd, NoInputAtAllSaysWhatSetupNeeds) {
+  TempTree dir;
+  e2e::RunOptions options;
+  options.Args = {"/SETUP"};
+  options.StandardInputPath = "/dev/null";
+  const e2e::RunResult run = e2e::RunKorvalt(dir.Root(), options);
+  EXPECT_EQ(100, run.ExitCode);
+  EXPECT_EQ(kInputEnded, run.Stderr);
+  EXPECT_TRUE(dir.Names().empty());
 }
 
 TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
@@ -185,7 +201,7 @@ TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
   dir.WriteFile("KORVALT.CFG", old);
   const e2e::RunResult run = RunPiped(dir, "/SETUP", "Night Owl\n1\nY\n");
   EXPECT_EQ(100, run.ExitCode);
-  EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
+  EXPECT_EQ(kInputEnded, run.Stderr);
   EXPECT_EQ(old, dir.ReadFile("KORVALT.CFG"));
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), dir.Names());
 }
@@ -199,7 +215,7 @@ TEST(SetupEndToEnd, EndlessInputWithoutKeysStopsWithError100) {
   options.TimeLimitSeconds = 20;  // a reader that never gives up is killed (137)
   const e2e::RunResult run = e2e::RunKorvalt(dir.Root(), options);
   EXPECT_EQ(100, run.ExitCode);
-  EXPECT_EQ("Runtime error 100 at CON.\n", run.Stderr);
+  EXPECT_EQ(kInputEnded, run.Stderr);
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), dir.Names());
 }
 

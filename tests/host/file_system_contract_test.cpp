@@ -39,6 +39,8 @@ class FileWorld {
   virtual void RefusePlacing(const std::string& dosPath) = 0;
   // The names in the directory, sorted, as stored.
   virtual std::vector<std::string> Names(const std::string& dosDirectory) = 0;
+  // The host directory of drive C:.
+  virtual std::string HostRoot() = 0;
 };
 
 class HostWorld final : public FileWorld {
@@ -71,6 +73,7 @@ class HostWorld final : public FileWorld {
   std::vector<std::string> Names(const std::string& dosDirectory) override {
     return tree_.Names(Relative(dosDirectory));
   }
+  std::string HostRoot() override { return tree_.Path("c"); }
 
  private:
   // "C:\A\B" as "c/A/B" in the tree.
@@ -100,6 +103,7 @@ class MemoryWorld final : public FileWorld {
     std::sort(names.begin(), names.end());
     return names;
   }
+  std::string HostRoot() override { return "/mem"; }
 
  private:
   // Adds the last name of path when path is in the directory.
@@ -143,7 +147,12 @@ TEST_P(FileSystemContract, OpenAndCreateErrorsCarryTheDosCodeAndTheNameAsGiven) 
   world_->Plant("C:\\BBS\\file.txt", "x");
   world_->MakeDirectory("C:\\BBS\\sub");
   auto open = [this](const char* name) { return ErrorOf([&] { files_.OpenForReading(name); }); };
-  auto create = [this](const char* name) { return ErrorOf([&] { files_.Create(name, false); }); };
+  auto create = [this](const char* name) {
+    std::string checked = ErrorOf([&] { files_.CheckCreate(name); });
+    std::string created = ErrorOf([&] { files_.Create(name, false); });
+    EXPECT_EQ(created, checked) << "the check of " << name;
+    return created;
+  };
   EXPECT_EQ("2 at C:\\BBS\\MISSING.001", open("C:\\BBS\\MISSING.001"));
   EXPECT_EQ("2 at missing.001", open("missing.001"));
   EXPECT_EQ("3 at C:\\NODIR\\ACTIVITY.001", open("C:\\NODIR\\ACTIVITY.001"));
@@ -155,6 +164,8 @@ TEST_P(FileSystemContract, OpenAndCreateErrorsCarryTheDosCodeAndTheNameAsGiven) 
   EXPECT_EQ("3 at file.txt\\BULL1.BBS", create("file.txt\\BULL1.BBS"));
   EXPECT_EQ("3 at Q:\\BULL1.BBS", create("Q:\\BULL1.BBS"));
   EXPECT_EQ("5 at SUB", create("SUB"));
+  EXPECT_EQ("no error", create("NEW.BBS"));
+  EXPECT_EQ("no error", create("FILE.TXT"));
   EXPECT_EQ((std::vector<std::string>{"file.txt", "sub"}), world_->Names("C:\\BBS")) << "nothing made";
 }
 
@@ -280,6 +291,39 @@ TEST_P(FileSystemContract, FindFileTriesTheNameThenEachDirectoryOfTheList) {
   EXPECT_EQ("ACTIVITY.001", files_.FindFile("ACTIVITY.001", "C:\\LOGS"));
   EXPECT_EQ("*.BBS", files_.FindFile("*.BBS", ""));
   EXPECT_EQ("C:\\BBS\\*.BBS", files_.FullPath(files_.FindFile("*.BBS", "")));
+}
+
+TEST_P(FileSystemContract, FactsOfFilesAndDirectoriesAndTheDrives) {
+  world_->Plant("C:\\BBS\\Act1", "12345");
+  world_->MakeDirectory("C:\\BBS\\bulls");
+  using Kind = FileFacts::Kind;
+  struct Case {
+    const char* Name;
+    std::string HostPath;  // below drive C:'s host directory
+    Kind Is;
+    std::uint64_t Size;
+  };
+  const Case cases[] = {
+      {"ACT1", "/BBS/Act1", Kind::File, 5},
+      {"C:\\BBS\\BULLS\\", "/BBS/bulls", Kind::Directory, 0},
+      {"", "/BBS", Kind::Directory, 0},
+      {"..\\NONE.TXT", "/NONE.TXT", Kind::Missing, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    FileFacts facts = files_.Facts(c.Name);
+    EXPECT_EQ(world_->HostRoot() + c.HostPath, facts.HostPath);
+    EXPECT_EQ(c.Is, facts.Is);
+    EXPECT_EQ(c.Size, facts.Size);
+    EXPECT_EQ(c.Is != Kind::Missing, facts.Readable);
+    EXPECT_EQ(c.Is != Kind::Missing, facts.Writable);
+  }
+  EXPECT_EQ("", files_.Facts("Q:\\X").HostPath);
+  EXPECT_EQ(Kind::Missing, files_.Facts("Q:\\X").Is);
+  std::vector<DriveMapping> drives = files_.Drives();
+  ASSERT_EQ(1u, drives.size());
+  EXPECT_EQ('C', drives[0].Drive);
+  EXPECT_EQ(world_->HostRoot(), drives[0].HostDirectory);
 }
 
 TEST_P(FileSystemContract, FullPathAndEnvValue) {

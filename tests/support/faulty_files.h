@@ -45,6 +45,13 @@ class FaultyFileSystem final : public FileSystem {
     return files_.FindFile(name, directoryList);
   }
   std::string EnvValue(std::string_view name) override { return files_.EnvValue(name); }
+  // A create's fault falls on its check as well.
+  void CheckCreate(std::string_view dosName) override {
+    Check(FileOperation::Create, dosName);
+    files_.CheckCreate(dosName);
+  }
+  FileFacts Facts(std::string_view dosName) override { return files_.Facts(dosName); }
+  std::vector<DriveMapping> Drives() override { return files_.Drives(); }
 
   // Counts the operation; throws when a fault falls on it.
   void Check(FileOperation operation, std::string_view dosName);

@@ -124,6 +124,11 @@ void MemoryFileSystem::CommitTogether(OutputFile& first, OutputFile& second) {
   }
 }
 
+std::size_t MemoryFileSystem::LocksHeld() {
+  std::lock_guard<std::mutex> guard(locks_.Guard);
+  return locks_.Held.size();
+}
+
 std::unique_ptr<DirectoryLock> MemoryFileSystem::LockDirectoryOf(std::string_view dosName) {
   std::string path = FullPath(dosName);
   return std::make_unique<MemoryLock>(locks_, path.substr(0, DirectoryLength(path)));
@@ -140,6 +145,30 @@ std::unique_ptr<InputFile> MemoryFileSystem::OpenForReading(std::string_view dos
 std::unique_ptr<OutputFile> MemoryFileSystem::Create(std::string_view dosName, bool flushToDisk) {
   CheckFileName(dosName, Locate(dosName));
   return std::make_unique<MemoryOutput>(*this, std::string(dosName), flushToDisk);
+}
+
+void MemoryFileSystem::CheckCreate(std::string_view dosName) { CheckFileName(dosName, Locate(dosName)); }
+
+FileFacts MemoryFileSystem::Facts(std::string_view dosName) {
+  DosLocation location = Locate(dosName);
+  FileFacts facts;
+  if (location.Drive != 'C') return facts;
+  auto found = FileAt(location);
+  if (found != Files.end()) {
+    location = Locate(found->first);  // the names as stored
+    facts.Is = FileFacts::Kind::File;
+    facts.Size = found->second.size();
+  } else if (IsDirectory(location)) {
+    for (const std::string& directory : Directories) {
+      DosLocation stored = Locate(directory);
+      if (stored.Components.size() == location.Components.size() && LeadsTo(stored, location)) location = stored;
+    }
+    facts.Is = FileFacts::Kind::Directory;
+  }
+  facts.HostPath = "/mem";
+  for (const std::string& name : location.Components) facts.HostPath += "/" + name;
+  facts.Readable = facts.Writable = facts.Is != FileFacts::Kind::Missing;
+  return facts;
 }
 
 void MemoryFileSystem::Put(std::string_view dosName, std::string bytes, bool flushedToDisk) {

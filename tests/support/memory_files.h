@@ -6,7 +6,8 @@
 // Directories and those that hold a file. A created file appears only on Commit;
 // a file named in RefusedPlacements is refused there (code 5), as a rename the
 // host refuses. A directory lock keeps a second one of the same directory waiting
-// (on another thread) until it ends.
+// (on another thread) until it ends. Every file may be read and written; its host
+// path is its DOS path with "/" separators under "/mem".
 #pragma once
 
 #include <condition_variable>
@@ -16,6 +17,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
@@ -26,6 +28,7 @@ class MemoryFileSystem final : public FileSystem {
  public:
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  void CheckCreate(std::string_view dosName) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   // A writer in memory is never killed half-way, so it leaves nothing to clear.
   void ClearLeftovers(std::string_view, std::string_view) override {}
@@ -33,6 +36,8 @@ class MemoryFileSystem final : public FileSystem {
   std::string FullPath(std::string_view name) override;
   std::string FindFile(std::string_view name, std::string_view directoryList) override;
   std::string EnvValue(std::string_view name) override;
+  FileFacts Facts(std::string_view dosName) override;
+  std::vector<DriveMapping> Drives() override { return {{'C', "/mem"}}; }
 
   // Puts bytes under the file dosName names: the existing one, or a new one so named.
   void Put(std::string_view dosName, std::string bytes, bool flushedToDisk);
@@ -42,6 +47,9 @@ class MemoryFileSystem final : public FileSystem {
   std::set<std::string, std::less<>> Directories;        // more directories, as DOS paths
   std::map<std::string, std::string, std::less<>> Environment;  // by upper-case name
   std::set<std::string, std::less<>> RefusedPlacements;  // full DOS paths (FullPath)
+
+  // How many directory locks are held now.
+  std::size_t LocksHeld();
 
   // The directory locks: the full paths of the directories held.
   struct Locks {

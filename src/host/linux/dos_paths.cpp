@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "host/host_error.h"
 #include "host/linux/directory_listing.h"
 #include "text/strings.h"
 
@@ -74,6 +75,17 @@ std::optional<std::string> FindIgnoringCase(const std::string& directory, const 
   return found;
 }
 
+// "C=/srv/bbs": a letter, "=" and an absolute directory, which holds no further
+// entry such as " D=/mnt" that a separator other than ";" would leave in it.
+bool IsDriveEntry(std::string_view entry) {
+  if (entry.size() < 3 || !IsLetter(entry[0]) || entry[1] != '=' || entry[2] != '/') return false;
+  for (std::size_t at = 3; at + 2 < entry.size(); ++at) {
+    bool afterSeparator = entry[at] == ' ' || entry[at] == '\t' || entry[at] == ',';
+    if (afterSeparator && IsLetter(entry[at + 1]) && entry[at + 2] == '=') return false;
+  }
+  return true;
+}
+
 std::string Joined(const std::string& directory, const std::string& name) {
   return directory == "/" ? "/" + name : directory + "/" + name;
 }
@@ -102,9 +114,13 @@ DriveTable DefaultDrives() {
 DriveTable DrivesFromSetting(std::string_view setting) {
   DriveTable drives = DefaultDrives();
   for (std::string_view entry : SplitList(setting, ';')) {
-    if (entry.size() >= 3 && IsLetter(entry[0]) && entry[1] == '=' && entry[2] == '/') {
-      drives.HostDirectory[DriveIndex(entry[0])] = NormalHostDirectory(entry.substr(2));
+    if (entry.empty()) continue;
+    if (!IsDriveEntry(entry)) {
+      throw SettingError("KORVALT_DRIVES entry '" + std::string(entry) +
+                         "' is not LETTER=/DIRECTORY; entries are separated by ';', as in "
+                         "KORVALT_DRIVES='C=/srv/bbs;D=/mnt/cdrom'");
     }
+    drives.HostDirectory[DriveIndex(entry[0])] = NormalHostDirectory(entry.substr(2));
   }
   for (const std::string& directory : drives.HostDirectory) {
     if (directory == "/") return drives;

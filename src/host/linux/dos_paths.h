@@ -19,9 +19,11 @@ struct DriveTable {
 
 // C: is "/".
 DriveTable DefaultDrives();
-// The default table changed by a KORVALT_DRIVES value such as "C=/srv/dos/c;D=/mnt/cdrom"
-// (entries that are not a letter, "=" and an absolute path are ignored); when "/" is
-// then no drive's directory, Z: (or the last free letter) is added for it.
+// The default table changed by a KORVALT_DRIVES value such as "C=/srv/dos/c;D=/mnt/cdrom";
+// when "/" is then no drive's directory, Z: (or the last free letter) is added for
+// it. An entry that is not a letter, "=" and an absolute path, or that holds a
+// second entry after a blank or a comma, throws SettingError quoting it; empty
+// entries are passed over.
 DriveTable DrivesFromSetting(std::string_view setting);
 
 // An absolute DOS path: the drive and the names from its root, "." and ".." resolved.

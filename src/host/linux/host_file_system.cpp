@@ -375,33 +375,54 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
   return file;
 }
 
-std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
-  std::string host = HostPath(dosName);
-  if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
-  std::string target = FollowSymlinks(host, dosName);
-  auto file = std::make_unique<HostOutputFile>(dosName, host, flushToDisk, calls_);
-  struct stat existing {};
-  if (stat(target.c_str(), &existing) != 0) {
+HostFileSystem::CreateTarget HostFileSystem::TargetOfCreate(std::string_view dosName) const {
+  CreateTarget target;
+  target.Host = HostPath(dosName);
+  if (target.Host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
+  target.Target = FollowSymlinks(target.Host, dosName);
+  target.Exists = stat(target.Target.c_str(), &target.Existing) == 0;
+  if (!target.Exists) {
     // The path may stop short of the file (a missing directory, a file on the
     // way, a directory that may not be searched): its own reason is reported.
-    if (errno != ENOENT) FailWithErrno(errno, HostOperation::Create, dosName, host);
-    if (!IsDirectory(HostDirectoryOf(target))) FailOnHostFile(DosError::kPathNotFound, ENOENT, dosName, host);
-    file->OpenReplacement(target, nullptr);
-  } else if (S_ISDIR(existing.st_mode)) {
-    FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
-  } else if (!S_ISREG(existing.st_mode)) {
-    file->OpenDirect(target);
-  } else {
+    if (errno != ENOENT) FailWithErrno(errno, HostOperation::Create, dosName, target.Host);
+    if (!IsDirectory(HostDirectoryOf(target.Target))) {
+      FailOnHostFile(DosError::kPathNotFound, ENOENT, dosName, target.Host);
+    }
+  } else if (S_ISDIR(target.Existing.st_mode)) {
+    FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, target.Host);
+  } else if (S_ISREG(target.Existing.st_mode)) {
     // A file that may not be written is not replaced either, as DOS refuses it. A
     // file with no write bit at all counts as read-only also for root, as a DOS
     // read-only attribute does.
-    if ((existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
-      FailOnHostFile(DosError::kAccessDenied, EACCES, dosName, host);
+    if ((target.Existing.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
+      FailOnHostFile(DosError::kAccessDenied, EACCES, dosName, target.Host);
     }
-    if (access(target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName, host);
-    file->OpenReplacement(target, &existing);
+    if (access(target.Target.c_str(), W_OK) != 0) FailWithErrno(errno, HostOperation::Create, dosName, target.Host);
+  }
+  return target;
+}
+
+std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
+  CreateTarget target = TargetOfCreate(dosName);
+  auto file = std::make_unique<HostOutputFile>(dosName, target.Host, flushToDisk, calls_);
+  if (!target.Exists) {
+    file->OpenReplacement(target.Target, nullptr);
+  } else if (!S_ISREG(target.Existing.st_mode)) {
+    file->OpenDirect(target.Target);
+  } else {
+    file->OpenReplacement(target.Target, &target.Existing);
   }
   return file;
+}
+
+void HostFileSystem::CheckCreate(std::string_view dosName) {
+  CreateTarget target = TargetOfCreate(dosName);
+  bool direct = target.Exists && !S_ISREG(target.Existing.st_mode);
+  // A replacement is made in the target's directory, where a file must be allowed.
+  const std::string written = direct ? target.Target : HostDirectoryOf(target.Target);
+  if (faccessat(AT_FDCWD, written.c_str(), direct ? W_OK : W_OK | X_OK, AT_EACCESS) != 0) {
+    FailWithErrno(errno, HostOperation::Create, dosName, target.Host);
+  }
 }
 
 std::string HostFileSystem::UnmappedExplanation(std::string_view dosName) const {
@@ -492,6 +513,33 @@ std::string HostFileSystem::FindFile(std::string_view name, std::string_view dir
 std::string HostFileSystem::EnvValue(std::string_view name) {
   if (name.empty() || name.find_first_of(std::string_view("=\0", 2)) != std::string_view::npos) return "";
   return environment_(UpperCased(name));
+}
+
+FileFacts HostFileSystem::Facts(std::string_view dosName) {
+  FileFacts facts;
+  facts.HostPath = HostPath(dosName);
+  struct stat info {};
+  if (facts.HostPath.empty() || stat(facts.HostPath.c_str(), &info) != 0) return facts;
+  if (S_ISREG(info.st_mode)) {
+    facts.Is = FileFacts::Kind::File;
+    facts.Size = static_cast<std::uint64_t>(info.st_size);
+  } else {
+    facts.Is = S_ISDIR(info.st_mode) ? FileFacts::Kind::Directory : FileFacts::Kind::Other;
+  }
+  int writeMode = facts.Is == FileFacts::Kind::Directory ? W_OK | X_OK : W_OK;
+  facts.Readable = faccessat(AT_FDCWD, facts.HostPath.c_str(), R_OK, AT_EACCESS) == 0;
+  facts.Writable = faccessat(AT_FDCWD, facts.HostPath.c_str(), writeMode, AT_EACCESS) == 0;
+  return facts;
+}
+
+std::vector<DriveMapping> HostFileSystem::Drives() {
+  std::vector<DriveMapping> drives;
+  for (std::size_t index = 0; index < drives_.HostDirectory.size(); ++index) {
+    if (!drives_.HostDirectory[index].empty()) {
+      drives.push_back({static_cast<char>('A' + index), drives_.HostDirectory[index]});
+    }
+  }
+  return drives;
 }
 
 std::unique_ptr<HostFileSystem> ProcessFileSystem() {

@@ -4,12 +4,14 @@
 // file system has none), which Commit links in and renames over the old file.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "host/files.h"
 #include "host/linux/dos_paths.h"
@@ -38,12 +40,15 @@ class HostFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  void CheckCreate(std::string_view dosName) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   void ClearLeftovers(std::string_view first, std::string_view second) override;
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
   std::string FullPath(std::string_view name) override;
   std::string FindFile(std::string_view name, std::string_view directoryList) override;
   std::string EnvValue(std::string_view name) override;
+  FileFacts Facts(std::string_view dosName) override;
+  std::vector<DriveMapping> Drives() override;
 
   // The host path that dosName names (drive and case resolved); empty when its
   // drive is not in the table or it holds a NUL (which no host path can).
@@ -55,6 +60,14 @@ class HostFileSystem final : public FileSystem {
   std::string UnmappedExplanation(std::string_view dosName) const;
   // The host file that Create would write for dosName; empty when it cannot tell.
   std::string WrittenFileOf(std::string_view dosName) const;
+  // Where Create(dosName) would write, after the checks that refuse a name.
+  struct CreateTarget {
+    std::string Host;    // the host path dosName names
+    std::string Target;  // where its links lead
+    bool Exists = false;
+    struct stat Existing {};
+  };
+  CreateTarget TargetOfCreate(std::string_view dosName) const;
   bool NamesRegularFile(std::string_view dosName) const;
   bool MatchesSomeFile(std::string_view dosPattern) const;
 

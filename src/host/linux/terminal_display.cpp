@@ -24,6 +24,7 @@ constexpr std::uint32_t kVgaPalette[16] = {
 };
 
 constexpr std::uint8_t kBlinkBit = 0x80;
+constexpr std::uint8_t kSizeNoticeAttr = 0x4F;  // white on red
 
 void AppendNumber(std::string& out, std::uint32_t n) { out += std::to_string(n); }
 
@@ -166,6 +167,21 @@ std::string RenderVisible(TerminalFrame& frame, const std::uint8_t* cells, const
   return out;
 }
 
+// A terminal smaller than the text screen shows only its top left part; its last
+// row says so, over the cells that would be there.
+void PutSizeNotice(VisibleCells& cells, TerminalSize size) {
+  const std::string notice = "Window " + std::to_string(size.Columns) + "x" + std::to_string(size.Rows) + " is below " +
+                             std::to_string(kScreenColumns) + "x" + std::to_string(kScreenRows) +
+                             ": part of the screen is hidden";
+  const int row = std::min(size.Rows, kScreenRows);
+  const int columns = std::min({size.Columns, kScreenColumns, static_cast<int>(notice.size())});
+  for (int column = 0; column < columns; ++column) {
+    std::size_t at = static_cast<std::size_t>(((row - 1) * kScreenColumns + column) * 2);
+    cells[at] = static_cast<std::uint8_t>(notice[static_cast<std::size_t>(column)]);
+    cells[at + 1] = kSizeNoticeAttr;
+  }
+}
+
 int LastRowShowingText(const TerminalFrame& frame) {
   for (int row = RowsDrawn(frame); row >= 1; --row) {
     for (int column = 0; column < ColumnsDrawn(frame); ++column) {
@@ -193,7 +209,13 @@ TerminalOptions TerminalOptionsFromEnvironment() {
 
 std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const CursorState& cursor,
                         TerminalSize size, const TerminalOptions& options) {
-  return RenderVisible(frame, cells.Bytes.data(), cursor, size, options);
+  if (size.Columns >= kScreenColumns && size.Rows >= kScreenRows) {
+    return RenderVisible(frame, cells.Bytes.data(), cursor, size, options);
+  }
+  VisibleCells shown;
+  std::copy_n(cells.Bytes.begin(), shown.size(), shown.begin());
+  PutSizeNotice(shown, size);
+  return RenderVisible(frame, shown.data(), cursor, size, options);
 }
 
 std::string RestoreBytes(const TerminalFrame& frame, const TerminalOptions& options) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host/host_error.h"
 #include "support/temp_tree.h"
 
 namespace korvalt {
@@ -54,7 +55,9 @@ TEST(DosPaths, DriveTableFromTheSetting) {
       {"", {{'C', "/"}}},
       {"C=/srv/dos/c;D=/mnt/cdrom", {{'C', "/srv/dos/c"}, {'D', "/mnt/cdrom"}, {'Z', "/"}}},
       {"d=/mnt//cd/", {{'C', "/"}, {'D', "/mnt/cd"}}},
-      {"bad;1=/x;E=relative;F=;G:/x", {{'C', "/"}}},
+      {";C=/srv/bbs;;", {{'C', "/srv/bbs"}, {'Z', "/"}}},
+      {"C=/srv/my bbs", {{'C', "/srv/my bbs"}, {'Z', "/"}}},
+      {"C=/srv/a=b, c", {{'C', "/srv/a=b, c"}, {'Z', "/"}}},
       {"C=/srv;Z=/z", {{'C', "/srv"}, {'Y', "/"}, {'Z', "/z"}}},
       {"E=/", {{'C', "/"}, {'E', "/"}}},
   };
@@ -62,6 +65,23 @@ TEST(DosPaths, DriveTableFromTheSetting) {
     DriveTable expected;
     for (const auto& [letter, directory] : c.Drives) expected.HostDirectory[letter - 'A'] = directory;
     EXPECT_EQ(expected.HostDirectory, DrivesFromSetting(c.Setting).HostDirectory) << "setting: " << c.Setting;
+  }
+}
+
+// Each entry that is not LETTER=/DIRECTORY is quoted, with the form and its separator.
+TEST(DosPaths, AMalformedDriveEntryIsRefused) {
+  for (const char* entry :
+       {"C:/srv/bbs", "C:=/srv/bbs", "/srv/bbs", "C=srv/bbs", "C=/srv/bbs D=/mnt", "1=/x", "F=", "C=/srv/bbs,D=/mnt"}) {
+    SCOPED_TRACE(entry);
+    try {
+      DrivesFromSetting(std::string("E=/e;") + entry);
+      ADD_FAILURE() << "taken";
+    } catch (const SettingError& error) {
+      EXPECT_EQ("KORVALT_DRIVES entry '" + std::string(entry) +
+                    "' is not LETTER=/DIRECTORY; entries are separated by ';', as in "
+                    "KORVALT_DRIVES='C=/srv/bbs;D=/mnt/cdrom'",
+                error.what());
+    }
   }
 }
 

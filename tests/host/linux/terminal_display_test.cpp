@@ -150,6 +150,29 @@ TEST(TerminalDisplay, ClearedBlanksTheTerminal) {
   EXPECT_LT(bytes.size(), 40u) << "blank cells need no drawing after a clear";
 }
 
+// The notice is whole where the window is wide enough, on the last row of a
+// window that is only too short.
+TEST(TerminalDisplay, ASmallerTerminalIsToldSo) {
+  struct Case {
+    TerminalSize Size;
+    std::u32string Notice;
+  };
+  const Case cases[] = {
+      {{80, 24}, U"Window 80x24 is below 80x25: part of the screen is hidden"},
+      {{100, 15}, U"Window 100x15 is below 80x25: part of the screen is hidden"},
+      {{60, 30}, U"Window 60x30 is below 80x25: part of the screen is hidden"},
+  };
+  for (const Case& c : cases) {
+    Rendered r;
+    r.Size = c.Size;
+    r.Vt.Resize(c.Size.Rows, c.Size.Columns);
+    r.Show(BlankCells());
+    int row = std::min(c.Size.Rows, 25);
+    EXPECT_EQ(c.Notice, r.Vt.Row(row, static_cast<int>(c.Notice.size())));
+    EXPECT_EQ(U" ", r.Vt.Row(row - 1, 1));
+  }
+}
+
 TEST(TerminalDisplay, SmallerTerminalShowsThePartThatFits) {
   Rendered r;
   r.Size = {40, 10};
@@ -159,7 +182,10 @@ TEST(TerminalDisplay, SmallerTerminalShowsThePartThatFits) {
   cursor.Column = 50;
   cursor.Row = 5;
   r.Show(cells, cursor);
-  ExpectShows(r.Vt, cells, 40, 10);
+  ExpectShows(r.Vt, cells, 40, 9);
+  EXPECT_EQ(U"Window 40x10 is below 80x25: part of the", r.Vt.Row(10, 40)) << "the last row says so";
+  EXPECT_EQ(0xFFFFFFu, r.Vt.At(10, 1).Foreground);
+  EXPECT_EQ(0xAA0000u, r.Vt.At(10, 1).Background);
   EXPECT_FALSE(r.Vt.CursorVisible()) << "the cursor is outside the part shown";
 
   // Grown back: the terminal is cleared and drawn in full.
