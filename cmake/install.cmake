@@ -54,4 +54,9 @@ if(KORVALT_TESTS)
   add_test(NAME ManualPage.RendersWithoutWarnings
     COMMAND sh -c "warnings=$(MANWIDTH=80 \"$0\" --warnings -l \"$1\" 2>&1 >/dev/null); [ -z \"$warnings\" ] || { echo \"$warnings\"; exit 1; }"
             ${MAN_PROGRAM} ${CMAKE_SOURCE_DIR}/docs/korvalt.1)
+  # ... and mandoc's checker, stricter on the macros, finds nothing to say.
+  find_program(MANDOC_PROGRAM mandoc REQUIRED)
+  add_test(NAME ManualPage.LintsClean
+    COMMAND sh -c "messages=$(\"$0\" -T lint \"$1\" 2>&1); [ -z \"$messages\" ] || { echo \"$messages\"; exit 1; }"
+            ${MANDOC_PROGRAM} ${CMAKE_SOURCE_DIR}/docs/korvalt.1)
 endif()
