@@ -22,21 +22,16 @@ add_custom_command(OUTPUT ${KORVALT_PACKAGING_DIR}/changelog.Debian.gz
   VERBATIM)
 add_custom_target(korvalt_compressed_changelog ALL DEPENDS ${KORVALT_PACKAGING_DIR}/changelog.Debian.gz)
 
-set(KORVALT_PREFIXED_DIR ${KORVALT_PACKAGING_DIR}/prefixed)
+install(TARGETS korvalt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(CODE "
   set(KORVALT_SOURCE_DIR \"${CMAKE_SOURCE_DIR}\")
-  set(KORVALT_PREFIXED_DIR \"${KORVALT_PREFIXED_DIR}\")
+  set(KORVALT_WORK_DIR \"${KORVALT_PACKAGING_DIR}/prefixed\")
   set(KORVALT_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(KORVALT_DOCDIR \"${CMAKE_INSTALL_DOCDIR}\")
+  set(KORVALT_MANDIR \"${CMAKE_INSTALL_MANDIR}\")
   set(GZIP_PROGRAM \"${GZIP_PROGRAM}\")
   include(\"${CMAKE_SOURCE_DIR}/cmake/prefix_paths.cmake\")")
-
-install(TARGETS korvalt RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${KORVALT_PREFIXED_DIR}/korvalt.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${KORVALT_PREFIXED_DIR}/korvalt@.service ${KORVALT_PREFIXED_DIR}/korvalt@.timer
-        DESTINATION lib/systemd/system)
-install(FILES ${KORVALT_PREFIXED_DIR}/README.md ${KORVALT_PACKAGING_DIR}/copyright
-              ${KORVALT_PACKAGING_DIR}/changelog.Debian.gz
+install(FILES ${KORVALT_PACKAGING_DIR}/copyright ${KORVALT_PACKAGING_DIR}/changelog.Debian.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
 # lintian's overrides belong to the package alone, which installs under /usr.
