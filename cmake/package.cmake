@@ -28,7 +28,9 @@ scriptable, that writes the configuration file KORVALT.CFG.")
 
 include(CPack)
 
-if(KORVALT_TESTS AND NOT KORVALT_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+# A Debug build makes no package as it ships: unoptimised, without the checked
+# C library calls.
+if(KORVALT_TESTS AND NOT KORVALT_SANITIZE AND NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # The package as a user gets it: built, lintian-checked, unpacked and run.
   add_test(NAME Package.BuildsUnpacksAndRuns COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-test ${CMAKE_BINARY_DIR})
   set_tests_properties(Package.BuildsUnpacksAndRuns PROPERTIES TIMEOUT 300)
