@@ -28,8 +28,19 @@ scriptable, that writes the configuration file KORVALT.CFG.")
 
 include(CPack)
 
-if(KORVALT_TESTS AND NOT KORVALT_SANITIZE AND NOT CMAKE_CROSSCOMPILING)
+# A Debug build makes no package as it ships: unoptimised, without the checked
+# C library calls.
+if(KORVALT_TESTS AND NOT KORVALT_SANITIZE AND NOT CMAKE_CROSSCOMPILING AND NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
   # The package as a user gets it: built, lintian-checked, unpacked and run.
   add_test(NAME Package.BuildsUnpacksAndRuns COMMAND ${CMAKE_SOURCE_DIR}/scripts/package-test ${CMAKE_BINARY_DIR})
   set_tests_properties(Package.BuildsUnpacksAndRuns PROPERTIES TIMEOUT 300)
+  # ... and fails, saying why, when lintian cannot check it.
+  set(broken_lintian_dir ${CMAKE_BINARY_DIR}/broken-lintian)
+  file(WRITE ${broken_lintian_dir}/lintian "#!/bin/sh\necho 'lintian: cannot start' >&2\nexit 1\n")
+  file(CHMOD ${broken_lintian_dir}/lintian PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+  add_test(NAME Package.FailsWhenLintianCannotRun
+    COMMAND sh -c "if output=$(PATH=\"$0:$PATH\" \"$1\" \"$2\" 2>&1); then echo 'passed with a broken lintian'; exit 1; fi
+                   echo \"$output\" | grep -q 'lintian could not check the package (status 1)'"
+            ${broken_lintian_dir} ${CMAKE_SOURCE_DIR}/scripts/package-test ${CMAKE_BINARY_DIR})
+  set_tests_properties(Package.FailsWhenLintianCannotRun PROPERTIES TIMEOUT 300)
 endif()

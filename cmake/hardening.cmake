@@ -1,0 +1,26 @@
+# The hardening every Debian package is built with, for every target of the
+# build: a strong stack protector and stack-clash probes, checked buffer sizes in
+# the C library's string and memory calls (not where the sanitizers watch them,
+# nor without optimisation, where they do nothing), control-flow protection, a
+# position-independent executable, and the relocations resolved at start and then
+# made read-only. A flag that the compiler lacks for its target (control-flow
+# protection is x86's, branch protection ARM's) is left out.
+include(CheckCXXCompilerFlag)
+include(CheckPIESupported)
+
+foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
+  string(MAKE_C_IDENTIFIER "KORVALT_HAS${flag}" has_flag)
+  check_cxx_compiler_flag(${flag} ${has_flag})
+  if(${has_flag})
+    add_compile_options(${flag})
+  endif()
+endforeach()
+
+if(NOT KORVALT_SANITIZE)
+  # -U first: some compilers define their own level already.
+  add_compile_options($<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE> $<$<NOT:$<CONFIG:Debug>>:-D_FORTIFY_SOURCE=3>)
+endif()
+
+check_pie_supported(LANGUAGES CXX)
+set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+add_link_options(LINKER:-z,relro LINKER:-z,now)
