@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -55,13 +56,18 @@ void Exchange(int in, int out, int err, const std::string& input, RunResult& res
   if (in >= 0) close(in);
 }
 
-// In the child before exec: become the user, then take the limit (the kernel checks
+// In the child before exec: become the user, then take the limits (the kernel checks
 // a process limit at setuid too, against the user's processes at that time).
 bool TakeUserAndLimit(const RunOptions& options) {
   if (options.AsUser != nullptr) {
     if (setgroups(0, nullptr) != 0 || setgid(options.AsUser->pw_gid) != 0 || setuid(options.AsUser->pw_uid) != 0) {
       return false;
     }
+  }
+  if (options.FileSizeLimit > 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    rlimit size{options.FileSizeLimit, options.FileSizeLimit};
+    if (setrlimit(RLIMIT_FSIZE, &size) != 0) return false;
   }
   if (options.ProcessLimit == 0) return true;
   rlimit limit{options.ProcessLimit, options.ProcessLimit};

@@ -25,6 +25,9 @@ struct RunOptions {
   // (RLIMIT_NPROC), which binds every user but root.
   const struct passwd* AsUser = nullptr;
   unsigned long ProcessLimit = 0;
+  // Above 0: the largest file the run may write (RLIMIT_FSIZE, as ulimit -f), with
+  // SIGXFSZ at its default action, whatever the test runner does with it.
+  unsigned long FileSizeLimit = 0;
 };
 
 struct RunResult {

@@ -98,22 +98,41 @@ TEST(InterruptedRun, LeavesTheEarlierBulletinsWholeAndNothingHalfWritten) {
   }
 }
 
-// The .SCR cannot be written whole (a file size limit that the .BBS, 324 bytes,
-// stays under and the .SCR, 386 bytes, does not): the new .BBS is not put in
-// place either.
-TEST(InterruptedRun, ASecondFileThatFailsKeepsTheEarlierPair) {
-  TempTree dir;
-  WriteOldPair(dir);
-  dir.WriteFile("ACT1", "");
-  pid_t child = StartKorvalt(dir.Root(), "/ALL", [] {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails instead of ending the process
-    struct rlimit limit {350, 350};
-    setrlimit(RLIMIT_FSIZE, &limit);
-  });
-  EXPECT_EQ(101, Status(child));
-  EXPECT_EQ(kBoard, dir.Names());
-  EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
-  EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
+// Under a file size limit (ulimit -f, systemd's LimitFSIZE=) a write past it is a
+// write error that is reported, not a silent end by SIGXFSZ. The run's .SCR (386
+// bytes) goes past 350 where its .BBS (324) does not: the new .BBS is not put in
+// place either. Setup's KORVALT.CFG goes past 20, and the old one stays.
+TEST(InterruptedRun, AFileSizeLimitIsAWriteErrorThatKeepsTheEarlierFiles) {
+  struct Case {
+    const char* Word;
+    std::string Input;
+    unsigned long Limit;
+    std::string Failing;  // the DOS name in the report; the host name is the same below dir
+  };
+  const Case cases[] = {
+      {"/ALL", "", 350, "BULL1.SCR"},
+      {"/SETUP", "Night Owl\n1\nY\n\n\n", 20, "C:\\KORVALT.CFG"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Word);
+    TempTree dir;
+    WriteOldPair(dir);
+    dir.WriteFile("ACT1", "");
+    dir.WriteFile("ACTIVITY.001", "");
+    RunOptions options;
+    options.Args = {c.Word};
+    options.StandardInput = c.Input;
+    options.FileSizeLimit = c.Limit;
+    RunResult run = RunKorvalt(dir.Root(), options);
+    std::string hostName = c.Failing.substr(c.Failing.rfind('\\') + 1);
+    EXPECT_EQ(101, run.ExitCode);
+    EXPECT_EQ("Runtime error 101 at " + c.Failing + ".\nkorvalt: " + dir.Path(hostName) + ": File too large\n",
+              run.Stderr);
+    EXPECT_EQ((std::vector<std::string>{"ACT1", "ACTIVITY.001", "BULL1.BBS", "BULL1.SCR", "KORVALT.CFG"}), dir.Names());
+    EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
+    EXPECT_EQ("old colour\r\n", dir.ReadFile("BULL1.SCR"));
+    EXPECT_EQ(kConfig, dir.ReadFile("KORVALT.CFG"));
+  }
 }
 
 // What writers killed outright left where files get temporary names (a file

@@ -91,7 +91,7 @@ sigset_t InterruptSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
-                     SIGXCPU, SIGXFSZ, SIGSYS, SIGIO}) {
+                     SIGXCPU, SIGSYS, SIGIO}) {
     sigaddset(&set, signal);
   }
 #ifdef SIGPWR
@@ -105,16 +105,17 @@ sigset_t InterruptSignals() {
 }
 
 namespace {
-// The signals that come from a faulting instruction, and SIGABRT.
+// The signals that come from a faulting instruction or a trap, and SIGABRT.
 sigset_t FatalSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigaddset(&set, signal);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT}) sigaddset(&set, signal);
   return set;
 }
 }  // namespace
 
 void InstallInterruptHandlers() {
+  Install(SIGXFSZ, SIG_IGN, 0, nullptr);  // a write past a file size limit fails instead
   // A signal the caller chose to ignore (nohup, a background job) stays ignored.
   sigset_t interrupts = InterruptSignals();
   sigset_t fatal = FatalSignals();

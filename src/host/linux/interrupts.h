@@ -14,14 +14,17 @@ namespace korvalt {
 
 // The interrupt signals: every catchable signal whose default action ends the
 // process (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGPIPE, SIGALRM, SIGUSR1, the
-// real-time signals and the rest), but for the fatal ones below and SIGTRAP, which
-// belongs to a debugger.
+// real-time signals and the rest), but for the fatal ones below and SIGXFSZ.
+// Signals 32 and 33 are the C library's own (its threads' cancellation and set-id
+// calls): no program may handle them, so they are left to it.
 sigset_t InterruptSignals();
 // Once at start: an interrupt signal restores the terminal, removes every pending
 // file and _exit(128 + signal); the fatal signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL,
-// whose handler cannot return from the fault, and SIGABRT, which a sanitizer may
-// report) restore the terminal and remove pending files, then re-raise. An
-// interrupt signal that was ignored at start (nohup) stays ignored.
+// SIGTRAP, whose handler cannot return from the fault, and SIGABRT, which a
+// sanitizer may report) restore the terminal and remove pending files, then
+// re-raise. SIGXFSZ is ignored, so that a write past a file size limit (ulimit -f,
+// LimitFSIZE=) fails with EFBIG and is reported as a write error. An interrupt
+// signal that was ignored at start (nohup) stays ignored.
 void InstallInterruptHandlers();
 
 // While one lives, interrupts wait: a step that must not stop half-way runs

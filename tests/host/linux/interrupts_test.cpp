@@ -1,10 +1,13 @@
 #include "host/linux/interrupts.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <utility>
 
@@ -92,9 +95,9 @@ TEST(Interrupts, AnInterruptRemovesPendingFilesRestoresTheTerminalAndExits) {
 // (scripts/cross-test leaves this one out).
 TEST(Interrupts, TheHighestRealTimeSignalIsAnInterruptToo) { ExpectInterruptCleansUpAndExits(SIGRTMAX); }
 
-// SIGILL, as the sanitizers leave it to the program.
+// SIGILL and SIGTRAP, as the sanitizers leave them to the program.
 TEST(Interrupts, AFatalSignalCleansUpAndStillEndsTheProcess) {
-  for (int signal : {SIGABRT, SIGILL}) {
+  for (int signal : {SIGABRT, SIGILL, SIGTRAP}) {
     TempTree tree;
     tree.WriteFile("BULL1.BBS", "old");
     ChildEnd end = RunChild(tree, signal, Sender::Child);
@@ -126,6 +129,25 @@ TEST(Interrupts, ASignalIgnoredAtStartStaysIgnored) {
   EXPECT_EQ(128 + SIGTERM, WEXITSTATUS(status)) << "the hangup did not end it";
   close(ready[0]);
   close(ready[1]);
+}
+
+// Past a file size limit a write fails with EFBIG, which the writer reports, instead
+// of ending the process by SIGXFSZ.
+TEST(Interrupts, AWritePastTheFileSizeLimitFailsInsteadOfEndingTheProcess) {
+  TempTree tree;
+  pid_t child = fork();
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_DFL);
+    InstallInterruptHandlers();
+    rlimit limit{4, 4};
+    int fd = open(tree.Path("BIG").c_str(), O_WRONLY | O_CREAT, 0644);
+    if (fd < 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0 || write(fd, "12345678", 8) != 4) _exit(1);
+    _exit(write(fd, "5678", 4) < 0 && errno == EFBIG ? 0 : 2);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(0, WEXITSTATUS(status));
 }
 
 TEST(Interrupts, ForgottenSlotsAreReusedAndAFullTableSaysSo) {
