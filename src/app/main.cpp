@@ -13,6 +13,7 @@
 #include "app/information.h"
 #include "app/run_driver.h"
 #include "host/host_error.h"
+#include "host/linux/standard_descriptors.h"
 #include "host/linux/system_host.h"
 #include "host/linux/working_directory.h"
 
@@ -28,6 +29,7 @@ int Print(const std::string& text) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  korvalt::OpenClosedStandardDescriptors();
   const korvalt::CommandLine line = korvalt::ReadCommandLine(std::vector<std::string_view>(argv + 1, argv + argc));
   if (!line.Mistake.empty()) {
     WriteAll(stderr, korvalt::UsageLine(line.Mistake));

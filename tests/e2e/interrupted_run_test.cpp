@@ -160,6 +160,51 @@ TEST(InterruptedRun, TheNextRunPutsBackTheEarlierPairAndClearsWhatKilledWritersL
   EXPECT_EQ(kConfig, dir.ReadFile("KORVALT.CFG"));
 }
 
+// Where descriptor fd of process pid leads ("/dev/null", a path); empty when closed.
+std::string DescriptorTarget(pid_t pid, int fd) {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + std::to_string(fd), ignored);
+}
+
+// Started with <&- >&- 2>&-, as some daemons and wrappers start a program, the
+// run's standard descriptors are /dev/null while it waits for the directory (held
+// here), so no file it opens takes their numbers; its bulletins hold exactly their
+// bytes. A setup so started reads the end of its input there (100), not a directory.
+TEST(InterruptedRun, ClosedStandardDescriptorsAreOpenedOnDevNull) {
+  const std::string plain = " Korvalt 3.0  Checks Activity On MY BBS Complete log\r\n" + std::string(79, '-') +
+                            "\r\nName                  From           Bps  On    Off   Ul Dl Mess Door LogOff\r\n" +
+                            std::string(79, '=') + "\r\nNo calls at all to this node\r\n";
+  const std::string colour = "\x1B[1;36;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;36;40m - Complete log\r\n"
+                             "\x1B[1;34;40m" + std::string(79, '\xC4') +
+                             "\r\n\x1B[1;36;40mName                  From           Bps  On    Off   UL Dl Mess Door "
+                             "LogOff\r\n\x1B[1;34;40m" + std::string(79, '\xCD') +
+                             "\r\n\x1B[1;33;40mNo calls at all to this node\r\n";
+  const auto closeStandardDescriptors = [] {
+    for (int fd : {0, 1, 2}) close(fd);
+  };
+  TempTree dir;
+  dir.WriteFile("KORVALT.CFG", kConfig);
+  dir.WriteFile("ACT1", "");
+  int held = open(dir.Root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(0, flock(held, LOCK_EX));
+  pid_t run = StartKorvalt(dir.Root(), "/ALL", closeStandardDescriptors);
+  bool waiting = false;
+  for (int wait = 0; wait < 1000 && !waiting; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int fd = 0; fd < 8 && !waiting; ++fd) waiting = DescriptorTarget(run, fd) == dir.Root();
+  }
+  EXPECT_TRUE(waiting) << "the run opened the directory to lock it";
+  for (int fd : {0, 1, 2}) EXPECT_EQ("/dev/null", DescriptorTarget(run, fd)) << "descriptor " << fd;
+  close(held);
+  EXPECT_EQ(0, Status(run));
+  EXPECT_EQ(plain, dir.ReadFile("BULL1.BBS"));
+  EXPECT_EQ(colour, dir.ReadFile("BULL1.SCR"));
+
+  dir.WriteFile("ACTIVITY.001", "");
+  EXPECT_EQ(100, Status(StartKorvalt(dir.Root(), "/SETUP", closeStandardDescriptors)));
+  EXPECT_EQ(kConfig, dir.ReadFile("KORVALT.CFG"));
+}
+
 // A run or setup waits while another holds the directory of KORVALT.CFG.
 TEST(InterruptedRun, RunsAndSetupsInOneDirectoryWaitForEachOther) {
   for (const char* word : {"/ALL", "/SETUP"}) {
