@@ -20,6 +20,7 @@ constexpr int kFileNotFound = 2;
 constexpr int kPathNotFound = 3;
 constexpr int kTooManyOpenFiles = 4;
 constexpr int kAccessDenied = 5;
+constexpr int kLockViolation = 33;
 constexpr int kReadFault = 100;
 constexpr int kWriteFault = 101;
 constexpr int kInvalidNumber = 106;

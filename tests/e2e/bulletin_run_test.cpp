@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -451,6 +452,35 @@ TEST(BulletinRun, CtrlZEndsALogAlikeFromAFileAndThroughAFifo) {
   EXPECT_EQ(kHead + "No calls at all to this node\r\n", plain.substr(plain.find("\r\n") + 2));
   EXPECT_EQ(throughFifo.Plain(), plain);
   EXPECT_EQ(throughFifo.Colour(), fromFile.Colour());
+}
+
+// A log that would never end is not read: a device is refused, and a FIFO that no
+// writer opens is given up after the wait bound. The earlier bulletins stay.
+TEST(BulletinRun, ALogThatWouldNeverEndIsRefusedOrGivenUp) {
+  struct Case {
+    std::string Name;
+    std::function<void(const std::string& log)> Make;
+    int Code;
+    std::string Reason;
+  };
+  const Case cases[] = {
+      {"a device", [](const std::string& log) { std::filesystem::create_symlink("/dev/zero", log); }, 5,
+       "neither a regular file nor a FIFO"},
+      {"a FIFO without a writer", [](const std::string& log) { mkfifo(log.c_str(), 0644); }, 100,
+       "nothing came through the FIFO for 1 second (KORVALT_LOCK_WAIT)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Board board(1);
+    board.dir.WriteFile("BULL1.BBS", "old plain\r\n");
+    std::filesystem::remove(board.dir.Path("ACT1"));
+    c.Make(board.dir.Path("ACT1"));
+    RunOptions options;
+    options.ExtraEnv = {"KORVALT_LOCK_WAIT=1"};
+    options.TimeLimitSeconds = 30;  // a run that reads for ever is killed (137)
+    ExpectError(RunKorvalt(board.dir.Root(), options), c.Code, "ACT1", board.dir.Path("ACT1: ") + c.Reason);
+    EXPECT_EQ("old plain\r\n", board.Plain());
+  }
 }
 
 TEST(BulletinRun, ConfigThatEndsEarlyOrHoldsGarbage) {

@@ -13,9 +13,14 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
 #include <thread>
 
 #include "e2e/e2e_support.h"
+#include "e2e/pty_session.h"
 
 namespace korvalt::e2e {
 namespace {
@@ -69,28 +74,49 @@ void WriteOldPair(const TempTree& dir) {
   dir.WriteFile("BULL1.SCR", "old colour\r\n");
 }
 
+// A run that holds its directory: its log is a FIFO kept open here and left
+// without an end, so the run waits in mid-log, both bulletins being written.
+class HoldingRun {
+ public:
+  explicit HoldingRun(const TempTree& dir) {
+    if (mkfifo(dir.Path("ACT1").c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
+    log_ = open(dir.Path("ACT1").c_str(), O_RDWR | O_CLOEXEC);
+    std::string start = std::string(79, '-') + "\r\n" +
+                        "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n";
+    if (write(log_, start.data(), start.size()) != static_cast<ssize_t>(start.size())) {
+      throw std::runtime_error("the FIFO takes no log");
+    }
+    pid_ = StartKorvalt(dir.Root());
+    for (int wait = 0; wait < 1000 && FilesBeingWritten(pid_, dir.Root()) < 2; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(2, FilesBeingWritten(pid_, dir.Root())) << "both bulletins being written";
+  }
+  ~HoldingRun() { close(log_); }
+  HoldingRun(const HoldingRun&) = delete;
+  HoldingRun& operator=(const HoldingRun&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  // The log ends: the run completes. Its exit status.
+  int Finish() {
+    close(std::exchange(log_, -1));
+    return Status(pid_);
+  }
+
+ private:
+  int log_ = -1;
+  pid_t pid_ = -1;
+};
+
 // Every signal that ends a process by default, down to a kill that no handler
 // sees: nothing is left that outlasts the run.
 TEST(InterruptedRun, LeavesTheEarlierBulletinsWholeAndNothingHalfWritten) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1, SIGKILL}) {
     TempTree dir;
     WriteOldPair(dir);
-    // The log is a FIFO kept open and left without an end, so the run waits in mid-log.
-    ASSERT_EQ(0, mkfifo(dir.Path("ACT1").c_str(), 0644));
-    int log = open(dir.Path("ACT1").c_str(), O_RDWR);
-    ASSERT_GE(log, 0);
-    std::string start = std::string(79, '-') + "\r\n" +
-                        "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n";
-    ASSERT_EQ(static_cast<ssize_t>(start.size()), write(log, start.data(), start.size()));
-
-    pid_t child = StartKorvalt(dir.Root());
-    for (int wait = 0; wait < 1000 && FilesBeingWritten(child, dir.Root()) < 2; ++wait) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_EQ(2, FilesBeingWritten(child, dir.Root())) << "both bulletins being written";
-    kill(child, signal);
-    EXPECT_EQ(128 + signal, Status(child));
-    close(log);
+    HoldingRun run(dir);
+    kill(run.Pid(), signal);
+    EXPECT_EQ(128 + signal, Status(run.Pid()));
 
     EXPECT_EQ(kBoard, dir.Names()) << "signal " << signal;
     EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
@@ -225,6 +251,101 @@ TEST(InterruptedRun, RunsAndSetupsInOneDirectoryWaitForEachOther) {
       EXPECT_EQ(kBoard, dir.Names());
     }
   }
+}
+
+}  // namespace
+}  // namespace korvalt::e2e
+
+namespace korvalt::e2e {
+namespace {
+
+// The report of a run that gave up waiting for the holder, process pid, of dir.
+std::string GaveUpReport(const std::string& dir, pid_t pid) {
+  const std::string holder = "another run or setup (process " + std::to_string(pid) + ")";
+  return "korvalt: waiting up to 1 second for " + holder + " in " + dir + "\n" +
+         "Runtime error 33 at C:\\KORVALT.CFG.\n" + "korvalt: " + dir + ": " + holder +
+         " still holds it after 1 second (KORVALT_LOCK_WAIT)\n";
+}
+
+RunResult RunWaitingOneSecond(const TempTree& dir) {
+  RunOptions options;
+  options.Args = {"/ALL"};
+  options.ExtraEnv = {"KORVALT_LOCK_WAIT=1"};
+  options.TimeLimitSeconds = 30;  // one that waits for ever is killed (137)
+  return RunKorvalt(dir.Root(), options);
+}
+
+// The environment of a setup in a terminal: drive C: is the scratch directory.
+std::vector<std::string> TerminalEnvironment(const TempTree& dir) {
+  return {"PATH=/usr/bin:/bin", "TERM=xterm", "LANG=C.UTF-8", "KORVALT_DRIVES=C=" + dir.Root()};
+}
+
+bool ShowsTheFirstQuestion(const testing::PtySession& setup) {
+  return setup.RowText(10).starts_with("    Name of your BBS : ");
+}
+
+// Two runs in one directory: the second says at once that it waits and for whom,
+// and gives up after its bound with error 33; a third, with the default bound,
+// waits until the first is done, then runs.
+TEST(DirectoryLock, ASecondRunWaitsSaysForWhomAndGivesUpAfterItsBound) {
+  TempTree dir;
+  WriteOldPair(dir);
+  HoldingRun first(dir);
+  RunResult second = RunWaitingOneSecond(dir);
+  EXPECT_EQ(33, second.ExitCode);
+  EXPECT_EQ(GaveUpReport(dir.Root(), first.Pid()), second.Stderr);
+  EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
+
+  pid_t third = StartKorvalt(dir.Root());
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  int status = 0;
+  EXPECT_EQ(0, waitpid(third, &status, WNOHANG)) << "the third went on beside the first";
+  dir.WriteFile("NEXT", "");
+  std::filesystem::rename(dir.Path("NEXT"), dir.Path("ACT1"));  // the third's log, a file that ends
+  EXPECT_EQ(0, first.Finish());
+  EXPECT_EQ(0, Status(third));
+  EXPECT_EQ(kBoard, dir.Names());
+  EXPECT_NE(std::string::npos, dir.ReadFile("BULL1.BBS").find("No calls at all to this node\r\n"));
+}
+
+// A setup left open in a terminal holds the directory: a run beside it gives up,
+// and runs once the setup has ended.
+TEST(DirectoryLock, ARunBesideAnOpenSetupGivesUpAndRunsOnceTheSetupHasEnded) {
+  TempTree dir;
+  WriteOldPair(dir);
+  dir.WriteFile("ACT1", "");
+  dir.WriteFile("ACTIVITY.001", "");
+  testing::PtySession setup(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
+  ASSERT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return ShowsTheFirstQuestion(setup); })) << setup.Output();
+  RunResult beside = RunWaitingOneSecond(dir);
+  EXPECT_EQ(33, beside.ExitCode);
+  EXPECT_EQ(GaveUpReport(dir.Root(), setup.Pid()), beside.Stderr);
+  EXPECT_EQ("old plain\r\n", dir.ReadFile("BULL1.BBS"));
+  setup.Type("\x03");  // Ctrl-C
+  EXPECT_EQ(128 + SIGINT, setup.WaitForExit());
+  RunResult after = RunWaitingOneSecond(dir);
+  EXPECT_EQ(0, after.ExitCode) << after.Stderr;
+  EXPECT_EQ("", after.Stderr);
+}
+
+// A setup started in a terminal beside a run says in the terminal that it waits
+// and for whom, and asks its first question once the run is done.
+TEST(DirectoryLock, ASetupInATerminalWaitsForARunThenAsks) {
+  TempTree dir;
+  WriteOldPair(dir);
+  dir.WriteFile("ACTIVITY.001", "");
+  HoldingRun run(dir);
+  testing::PtySession setup(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
+  const std::string waiting = "korvalt: waiting up to 10 minutes for another run or setup (process " +
+                              std::to_string(run.Pid()) + ") in " + dir.Root() + "\r\n";
+  EXPECT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return setup.Output().find(waiting) != std::string::npos; }))
+      << setup.Output();
+  setup.Settle(300);
+  EXPECT_FALSE(ShowsTheFirstQuestion(setup)) << "asked beside the run";
+  EXPECT_EQ(0, run.Finish());
+  EXPECT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return ShowsTheFirstQuestion(setup); })) << setup.Output();
+  setup.Type("\x03");
+  EXPECT_EQ(128 + SIGINT, setup.WaitForExit());
 }
 
 }  // namespace

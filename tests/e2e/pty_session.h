@@ -35,6 +35,7 @@ class PtySession {
   int WaitForExit(int timeoutMs = 10000);
 
   const VtermScreen& Screen() const { return screen_; }
+  pid_t Pid() const { return child_; }
   // A row of the emulator as UTF-8.
   std::string RowText(int row) const;
   // Everything the program wrote, for failure messages.

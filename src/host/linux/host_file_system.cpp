@@ -1,8 +1,8 @@
 #include "host/linux/host_file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,9 +13,11 @@
 #include <utility>
 
 #include "host/host_error.h"
+#include "host/linux/directory_lock.h"
 #include "host/linux/directory_listing.h"
 #include "host/linux/interrupts.h"
 #include "host/linux/temporary_files.h"
+#include "host/linux/wait_bound.h"
 #include "text/file_names.h"
 #include "text/strings.h"
 
@@ -94,6 +96,8 @@ int OpenFile(const std::string& hostPath, int flags) {
   }
 }
 
+// A file read in turn. A FIFO is read without blocking, each wait for its next
+// bytes bounded, so that a writer that is missing or silent cannot hold the run.
 class HostInputFile final : public InputFile {
  public:
   HostInputFile(int fd, std::string_view location, std::string hostPath)
@@ -105,9 +109,10 @@ class HostInputFile final : public InputFile {
   // Tried again when a signal interrupts it.
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
+      if (fifoWaitSeconds_ >= 0) AwaitFifo();
       ssize_t n = read(fd_, buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
-      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
+      if (errno != EINTR && errno != EAGAIN) FailWithErrno(errno, HostOperation::Read, location_, host_);
     }
   }
 
@@ -116,11 +121,38 @@ class HostInputFile final : public InputFile {
     if (fd >= 0 && close(fd) != 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
   }
 
+  // For a FIFO opened without blocking: each wait for bytes lasts at most seconds.
+  void BoundFifoWaits(int seconds) { fifoWaitSeconds_ = seconds; }
+
  private:
+  // Until bytes or the end are there. A FIFO that no writer has opened yet shows
+  // neither (poll(2) reports its end only after a writer has come and gone).
+  void AwaitFifo() {
+    Deadline deadline(fifoWaitSeconds_);
+    pollfd ready{fd_, POLLIN, 0};
+    for (int left = deadline.RemainingMs(); left > 0; left = deadline.RemainingMs()) {
+      int n = poll(&ready, 1, left);
+      if (n > 0) return;
+      if (n < 0 && errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, host_);
+    }
+    FailWithCode(DosError::kReadFault, location_,
+                 host_ + ": nothing came through the FIFO for " + BoundWords(fifoWaitSeconds_) + " (" +
+                     std::string(kWaitSetting) + ")");
+  }
+
   int fd_;
   std::string location_;
   std::string host_;
+  int fifoWaitSeconds_ = -1;  // -1: not a FIFO, reads block
 };
+
+// Only a regular file or a FIFO is read: a device (/dev/zero, a terminal) could be
+// read for ever, and opening one can change it (a serial line, a tape).
+void RefuseUnreadableKind(const struct stat& info, std::string_view dosName, const std::string& host) {
+  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
+  if (S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode)) return;
+  FailWithCode(DosError::kAccessDenied, dosName, host + ": neither a regular file nor a FIFO");
+}
 
 // Links the open file fd, which has no name, in under name: through /proc, or, where
 // /proc is missing, with AT_EMPTY_PATH.
@@ -322,19 +354,6 @@ class HostOutputFile final : public OutputFile {
   int failedErrno_ = 0;  // the error of a failed Write
 };
 
-// The lock of a directory: an flock on it, dropped when the directory is closed.
-class HostDirectoryLock final : public DirectoryLock {
- public:
-  explicit HostDirectoryLock(int fd) : fd_(fd) {}
-  ~HostDirectoryLock() override {
-    if (fd_ >= 0) close(fd_);
-  }
-  HostDirectoryLock(const HostDirectoryLock&) = delete;
-  HostDirectoryLock& operator=(const HostDirectoryLock&) = delete;
-
- private:
-  int fd_;
-};
 }  // namespace
 
 FileCalls SystemFileCalls() {
@@ -350,7 +369,8 @@ HostFileSystem::HostFileSystem(DriveTable drives, std::string workingDirectory, 
     : drives_(std::move(drives)),
       current_(CurrentLocation(drives_, workingDirectory)),
       environment_(std::move(environment)),
-      calls_(std::move(calls)) {}
+      calls_(std::move(calls)),
+      waitSeconds_(WaitBoundSeconds(environment_(std::string(kWaitSetting)))) {}
 
 std::string HostFileSystem::HostPath(std::string_view dosName) const {
   if (dosName.find('\0') != std::string_view::npos) return "";
@@ -360,7 +380,10 @@ std::string HostFileSystem::HostPath(std::string_view dosName) const {
 std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosName) {
   std::string host = HostPath(dosName);
   if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
-  int fd = OpenFile(host, O_RDONLY);
+  struct stat info {};
+  if (stat(host.c_str(), &info) == 0) RefuseUnreadableKind(info, dosName, host);
+  // Without blocking, as a FIFO would wait in open(2) for a writer for ever.
+  int fd = OpenFile(host, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     int err = errno;
     if (err == ENOENT && !IsDirectory(HostDirectoryOf(host)))
@@ -368,9 +391,13 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
     FailWithErrno(err, HostOperation::Open, dosName, host);
   }
   auto file = std::make_unique<HostInputFile>(fd, dosName, host);
-  struct stat info {};
   if (fstat(fd, &info) != 0) FailWithErrno(errno, HostOperation::Open, dosName, host);
-  if (S_ISDIR(info.st_mode)) FailOnHostFile(DosError::kAccessDenied, EISDIR, dosName, host);
+  RefuseUnreadableKind(info, dosName, host);
+  if (S_ISFIFO(info.st_mode)) {
+    file->BoundFifoWaits(waitSeconds_);
+  } else {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
   return file;
 }
@@ -470,17 +497,9 @@ void HostFileSystem::ClearLeftovers(std::string_view first, std::string_view sec
   if (!other.empty()) RemoveAbandonedTemporaries(other, second);
 }
 
-// A directory that cannot be opened or locked (a file system without locks) is
-// not held: the run goes on as it would without the lock.
 std::unique_ptr<DirectoryLock> HostFileSystem::LockDirectoryOf(std::string_view dosName) {
   std::string host = HostPath(dosName);
-  int fd = host.empty() ? -1 : OpenFile(HostDirectoryOf(host), O_RDONLY | O_DIRECTORY);
-  while (fd >= 0 && flock(fd, LOCK_EX) != 0) {
-    if (errno == EINTR) continue;
-    close(fd);
-    fd = -1;
-  }
-  return std::make_unique<HostDirectoryLock>(fd);
+  return LockHostDirectory(host.empty() ? host : HostDirectoryOf(host), dosName, waitSeconds_);
 }
 
 std::string HostFileSystem::FullPath(std::string_view name) { return DosFullPath(name, current_); }

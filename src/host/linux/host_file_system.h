@@ -75,6 +75,7 @@ class HostFileSystem final : public FileSystem {
   DosLocation current_;
   EnvironmentLookup environment_;
   FileCalls calls_;
+  int waitSeconds_;  // the bound on a wait for another process (host/linux/wait_bound.h)
 };
 
 // The host file system of this process: KORVALT_DRIVES (or the default drives),

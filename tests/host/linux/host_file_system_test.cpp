@@ -1,5 +1,6 @@
 #include "host/linux/host_file_system.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -77,7 +78,9 @@ class HostFiles : public testing::Test {
   HostFileSystem& Files() {
     if (!files_) {
       files_ = std::make_unique<HostFileSystem>(
-          drives_, tree_.Path("c/bbs"), [](const std::string&) { return std::string(); }, calls_);
+          drives_, tree_.Path("c/bbs"),
+          [this](const std::string& name) { return name == "KORVALT_LOCK_WAIT" ? lockWait_ : std::string(); },
+          calls_);
     }
     return *files_;
   }
@@ -97,6 +100,7 @@ class HostFiles : public testing::Test {
   TempTree tree_;
   DriveTable drives_;
   FileCalls calls_ = SystemFileCalls();
+  std::string lockWait_;  // KORVALT_LOCK_WAIT
   std::unique_ptr<HostFileSystem> files_;
 };
 
@@ -321,6 +325,41 @@ TEST_F(HostFiles, AFailingReadIsError100) {
   TextReader reader(Files().OpenForReading("P:\\MEM"));
   std::string_view line;
   EXPECT_EQ("100 at P:\\MEM", ErrorOf([&] { reader.ReadLine(line, 255); }));
+}
+
+// Only a regular file or a FIFO is read: a device could be read for ever. A FIFO
+// gives what its writer writes, up to the writer's end; one without a writer
+// gives up after the wait bound.
+TEST_F(HostFiles, OnlyARegularFileOrAFifoIsReadAndAFifoWaitsBoundedForItsWriter) {
+  drives_.HostDirectory['D' - 'A'] = "/dev";
+  lockWait_ = "0";
+  ASSERT_EQ(0, mkfifo(tree_.Path("c/bbs/ACT1").c_str(), 0644));
+  const std::pair<std::string, std::string> endless[] = {
+      {"D:\\ZERO", "/dev/zero: neither a regular file nor a FIFO"},
+      {"ACT1", tree_.Path("c/bbs/ACT1") + ": nothing came through the FIFO for 0 seconds (KORVALT_LOCK_WAIT)"},
+  };
+  for (const auto& [name, explanation] : endless) {
+    SCOPED_TRACE(name);
+    try {
+      char buffer[16];
+      std::size_t got = Files().OpenForReading(name)->Read(buffer, sizeof buffer);
+      ADD_FAILURE() << "read " << got << " bytes";
+    } catch (const RuntimeError& error) {
+      EXPECT_EQ(name == "ACT1" ? 100 : 5, error.Code());
+      EXPECT_EQ(name, error.Location());
+      EXPECT_EQ(explanation, error.Explanation());
+    }
+  }
+  lockWait_ = "10";
+  files_.reset();
+  int writer = open(tree_.Path("c/bbs/ACT1").c_str(), O_RDWR);
+  ASSERT_EQ(5, write(writer, "one\r\n", 5));
+  TextReader reader(Files().OpenForReading("ACT1"));
+  std::string_view line;
+  ASSERT_TRUE(reader.ReadLine(line, 255));
+  EXPECT_EQ("one", line);
+  close(writer);
+  EXPECT_FALSE(reader.ReadLine(line, 255));
 }
 
 // Files may grow to limit bytes while it exists, as on a disk that fills up.
