@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
 #include <cstdio>
 
 #include "host/host_error.h"
@@ -97,7 +98,7 @@ std::unique_ptr<DirectoryLock> LockHostDirectory(const std::string& hostDirector
   return lock;
 }
 
-long FlockHolderIn(std::string_view locksTable, unsigned major, unsigned minor, unsigned long inode) {
+long FlockHolderIn(std::string_view locksTable, unsigned major, unsigned minor, std::uint64_t inode) {
   std::size_t start = 0;
   while (start < locksTable.size()) {
     std::size_t end = std::min(locksTable.find('\n', start), locksTable.size());
@@ -109,8 +110,8 @@ long FlockHolderIn(std::string_view locksTable, unsigned major, unsigned minor, 
     long pid = 0;
     unsigned lineMajor = 0;
     unsigned lineMinor = 0;
-    unsigned long lineInode = 0;
-    int fields = std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%lu", kind, &pid, &lineMajor, &lineMinor,
+    std::uint64_t lineInode = 0;
+    int fields = std::sscanf(line.c_str(), "%*d: %15s %*s %*s %ld %x:%x:%" SCNu64, kind, &pid, &lineMajor, &lineMinor,
                              &lineInode);
     if (fields == 5 && std::string_view(kind) == "FLOCK" && lineMajor == major && lineMinor == minor &&
         lineInode == inode) {

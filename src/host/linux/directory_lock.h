@@ -4,6 +4,7 @@
 // (host/linux/wait_bound.h) with run-time error 33.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,6 +22,6 @@ std::unique_ptr<DirectoryLock> LockHostDirectory(const std::string& hostDirector
 
 // The process that holds an flock on the file (device major:minor, inode) as the
 // lines of a /proc/locks table list it; 0 when none is listed.
-long FlockHolderIn(std::string_view locksTable, unsigned major, unsigned minor, unsigned long inode);
+long FlockHolderIn(std::string_view locksTable, unsigned major, unsigned minor, std::uint64_t inode);
 
 }  // namespace korvalt

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <string>
 
 #include "host/host_error.h"
@@ -21,10 +22,11 @@ TEST(FlockHolder, IsFoundByDeviceAndInodeAmongTheLocksTable) {
       "3: FLOCK  ADVISORY  WRITE 333 fe:00:42 0 EOF\n"
       "4: FLOCK  ADVISORY  READ 555 103:05:7 0 EOF\n"
       "4: -> FLOCK  ADVISORY  WRITE 666 103:05:77 0 EOF\n"
-      "5: OFDLCK ADVISORY  READ -1 fe:00:9 0 EOF";
+      "5: OFDLCK ADVISORY  READ -1 fe:00:9 0 EOF\n"
+      "6: FLOCK  ADVISORY  WRITE 777 00:2d:18446744073709551557 0 EOF";
   struct Case {
     unsigned Major, Minor;
-    unsigned long Inode;
+    std::uint64_t Inode;
     long Holder;
   };
   const Case cases[] = {
@@ -32,6 +34,7 @@ TEST(FlockHolder, IsFoundByDeviceAndInodeAmongTheLocksTable) {
       {0x103, 5, 77, 0},  // only a waiter
       {0xfe, 0, 9, 0},    // a record lock, not an flock
       {0xfe, 0, 43, 0},
+      {0, 0x2d, 18446744073709551557u, 777},  // a 64-bit inode number (btrfs, XFS, overlayfs)
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.Holder, FlockHolderIn(table, c.Major, c.Minor, c.Inode)) << c.Major << ":" << c.Minor << ":" << c.Inode;
