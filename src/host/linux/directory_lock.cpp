@@ -44,6 +44,17 @@ LockState TryLock(int fd) {
   }
 }
 
+// Tries again and again until the lock is taken or the bound has passed.
+LockState AwaitLock(int fd, int waitSeconds) {
+  Deadline deadline(waitSeconds);
+  LockState state = LockState::Held;
+  for (int left = deadline.RemainingMs(); state == LockState::Held && left > 0; left = deadline.RemainingMs()) {
+    poll(nullptr, 0, std::min(left, kRetryMs));
+    state = TryLock(fd);
+  }
+  return state;
+}
+
 std::string LocksTable() {
   std::string table;
   int fd = open("/proc/locks", O_RDONLY | O_CLOEXEC);
@@ -58,7 +69,8 @@ std::string LocksTable() {
 // Who holds the directory, in the words of the report.
 std::string Holder(int fd) {
   struct stat info {};
-  long pid = fstat(fd, &info) == 0 ? FlockHolderIn(LocksTable(), major(info.st_dev), minor(info.st_dev), info.st_ino) : 0;
+  long pid =
+      fstat(fd, &info) == 0 ? FlockHolderIn(LocksTable(), major(info.st_dev), minor(info.st_dev), info.st_ino) : 0;
   return pid > 0 ? "another run or setup (process " + std::to_string(pid) + ")" : "another run or setup";
 }
 
@@ -83,11 +95,7 @@ std::unique_ptr<DirectoryLock> LockHostDirectory(const std::string& hostDirector
     if (waitSeconds > 0) {
       WriteToStandardError("korvalt: waiting up to " + bound + " for " + Holder(fd) + " in " + hostDirectory + "\n");
     }
-    Deadline deadline(waitSeconds);
-    for (int left = deadline.RemainingMs(); state == LockState::Held && left > 0; left = deadline.RemainingMs()) {
-      poll(nullptr, 0, std::min(left, kRetryMs));
-      state = TryLock(fd);
-    }
+    state = AwaitLock(fd, waitSeconds);
     if (state == LockState::Held) {
       FailWithCode(DosError::kLockViolation, location,
                    hostDirectory + ": " + Holder(fd) + " still holds it after " + bound + " (" +

@@ -23,18 +23,21 @@ TEST(FlockHolder, IsFoundByDeviceAndInodeAmongTheLocksTable) {
       "4: FLOCK  ADVISORY  READ 555 103:05:7 0 EOF\n"
       "4: -> FLOCK  ADVISORY  WRITE 666 103:05:77 0 EOF\n"
       "5: OFDLCK ADVISORY  READ -1 fe:00:9 0 EOF\n"
-      "6: FLOCK  ADVISORY  WRITE 777 00:2d:18446744073709551557 0 EOF";
+      "6: FLOCK  ADVISORY  WRITE 777 00:2d:18446744073709551557 0 EOF";  // a 64-bit inode (XFS, btrfs)
   struct Case {
     unsigned Major, Minor;
     std::uint64_t Inode;
     long Holder;
   };
+  // Not found: an inode with only a waiter (77), a record lock (9), an inode with no lock (43).
   const Case cases[] = {
-      {0xfe, 0, 42, 333}, {0xfe, 1, 42, 222}, {0x103, 5, 7, 555},
-      {0x103, 5, 77, 0},  // only a waiter
-      {0xfe, 0, 9, 0},    // a record lock, not an flock
+      {0xfe, 0, 42, 333},
+      {0xfe, 1, 42, 222},
+      {0x103, 5, 7, 555},
+      {0x103, 5, 77, 0},
+      {0xfe, 0, 9, 0},
       {0xfe, 0, 43, 0},
-      {0, 0x2d, 18446744073709551557u, 777},  // a 64-bit inode number (btrfs, XFS, overlayfs)
+      {0, 0x2d, 18446744073709551557u, 777},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.Holder, FlockHolderIn(table, c.Major, c.Minor, c.Inode)) << c.Major << ":" << c.Minor << ":" << c.Inode;
@@ -96,8 +99,8 @@ TEST_F(DirectoryLocks, AWaitSaysSoAndEndsWhenTheHolderLetsGo) {
   ASSERT_EQ(1, read(ready[0], &byte, 1));
   testing::internal::CaptureStderr();
   auto lock = LockHostDirectory(tree_.Root(), "C:\\KORVALT.CFG", 10);
-  EXPECT_EQ("korvalt: waiting up to 10 seconds for another run or setup (process " + std::to_string(holder) +
-                ") in " + tree_.Root() + "\n",
+  EXPECT_EQ("korvalt: waiting up to 10 seconds for another run or setup (process " + std::to_string(holder) + ") in " +
+                tree_.Root() + "\n",
             testing::internal::GetCapturedStderr());
   int status = 0;
   waitpid(holder, &status, 0);

@@ -10,8 +10,8 @@ namespace {
 
 TEST(WaitBound, ASettingIsAWholeNumberOfSecondsOrElseTheDefault) {
   const std::pair<std::string, int> cases[] = {
-      {"", 600}, {"5", 5}, {"0", 0}, {"3600", 3600}, {"-1", 600}, {"5s", 600}, {" 5", 600}, {"1.5", 600},
-      {"99999999999", 600},
+      {"", 600},   {"5", 5},    {"0", 0},     {"3600", 3600},       {"-1", 600},
+      {"5s", 600}, {" 5", 600}, {"1.5", 600}, {"99999999999", 600},
   };
   for (const auto& [setting, seconds] : cases) EXPECT_EQ(seconds, WaitBoundSeconds(setting)) << setting;
 }
