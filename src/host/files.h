@@ -76,7 +76,8 @@ class FileSystem {
   // empty. Files of other users, and of writers still at work, stay.
   virtual void ClearLeftovers(std::string_view first, std::string_view second) = 0;
   // Waits until no other process holds the directory that holds dosName, then
-  // holds it until the lock is destroyed.
+  // holds it until the lock is destroyed. A host may bound the wait: the Linux
+  // host says at once on standard error that it waits, and gives up with error 33.
   virtual std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) = 0;
   // The DOS path services of the file-name helpers.
   virtual std::string FullPath(std::string_view name) = 0;
