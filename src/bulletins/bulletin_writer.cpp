@@ -12,9 +12,6 @@ namespace korvalt {
 namespace {
 
 constexpr char kEsc = 27;
-constexpr char kSingleLine = static_cast<char>(196);
-constexpr char kDoubleLine = static_cast<char>(205);
-constexpr std::uint8_t kHeadRuleWidth = 79;
 constexpr std::uint8_t kTotalsRuleWidth = 78;  // the plain file's only; the colour file keeps 79
 
 std::string_view Escape(const BulletinWriter& writer, SlotIndex slot) {
@@ -37,7 +34,7 @@ void WriteInColour(BulletinWriter& writer, SlotIndex slot, std::string_view text
 
 void WriteRule(BulletinWriter& writer, std::uint8_t plainWidth, char plainChar, char colourChar) {
   writer.Line.assign(Escape(writer, Border));
-  writer.Line.append(RepeatChar(kHeadRuleWidth, colourChar));
+  writer.Line.append(RepeatChar(kRuleWidth, colourChar));
   WriteBoth(writer, RepeatChar(plainWidth, plainChar), writer.Line);
 }
 
@@ -81,44 +78,35 @@ struct Column {
   std::size_t At;
   std::size_t Width;
 };
-constexpr Column After(Column before, std::size_t width) { return {before.At + before.Width, width}; }
-constexpr Column kNameColumn{0, 20};
-constexpr Column kMarkColumn = After(kNameColumn, 1);
-constexpr Column kPlaceColumn = After(kMarkColumn, 15);
-constexpr Column kSpeedColumn = After(kPlaceColumn, 5);
-constexpr Column kTimeOnColumn = After(kSpeedColumn, 6);
-constexpr Column kTimeOffColumn = After(kTimeOnColumn, 6);
-constexpr Column kUploadsColumn = After(kTimeOffColumn, 3);
-constexpr Column kDownloadsColumn = After(kUploadsColumn, 3);
-constexpr Column kMessagesColumn = After(kDownloadsColumn, 5);
-constexpr Column kDoorsColumn = After(kMessagesColumn, 5);
-constexpr Column kCodeColumn = After(kDoorsColumn, 5);
+constexpr Column ColumnOf(std::size_t index) { return {ColumnStart(index), kColumns[index].Width}; }
+constexpr Column kLastColumn = ColumnOf(ColumnCount - 1);
 constexpr std::string_view kLineEnd = "\r\n";
-constexpr Column kLineEndColumn = After(kCodeColumn, kLineEnd.size());
-static_assert(kLineEndColumn.At + kLineEndColumn.Width == RowLayout::kPlainLength, "74 characters and the line end");
+constexpr Column kLineEndColumn{kRowLength, kLineEnd.size()};
+static_assert(kLineEndColumn.At + kLineEndColumn.Width == RowLayout::kPlainLength, "the row and the line end");
 // The plain line's room: a column's moves pass its end by at most a whole move.
-constexpr std::size_t kPlainRoom = kCodeColumn.At + kCodeColumn.Width + WholeMove(kCodeColumn.Width);
+constexpr std::size_t kPlainRoom = kLastColumn.At + kLastColumn.Width + WholeMove(kLastColumn.Width);
 
 // The colour line's pieces: a span of the plain line and the slot whose escape
-// goes in front of it. The log-off time has no escape: it rides with the log-on
-// time; the line end rides with the log-off code.
+// goes in front of it. A column without an escape of its own rides with the piece
+// before (the log-off time with the log-on time); the line end rides with the last.
 struct ColourPiece {
   Column Plain;
   SlotIndex Slot;
 };
 constexpr Column Spanning(Column first, Column last) { return {first.At, last.At + last.Width - first.At}; }
-constexpr std::array<ColourPiece, RowLayout::kPieces> kColourPieces = {{
-    {kNameColumn, Usernames},
-    {kMarkColumn, NewUser},  // its escape only for a new user
-    {kPlaceColumn, UserFrom},
-    {kSpeedColumn, Bps},
-    {Spanning(kTimeOnColumn, kTimeOffColumn), Logtime},
-    {kUploadsColumn, Uploads},
-    {kDownloadsColumn, Downloads},
-    {kMessagesColumn, Messages},
-    {kDoorsColumn, Doors},
-    {Spanning(kCodeColumn, kLineEndColumn), Logoff},
-}};
+constexpr std::array<ColourPiece, RowLayout::kPieces> kColourPieces = [] {
+  std::array<ColourPiece, RowLayout::kPieces> pieces{};
+  std::size_t p = 0;
+  for (std::size_t c = 0; c < ColumnCount; ++c) {
+    if (kColumns[c].OwnEscape) {
+      pieces[p++] = {ColumnOf(c), kColumns[c].Slot};
+    } else {
+      pieces[p - 1].Plain = Spanning(pieces[p - 1].Plain, ColumnOf(c));
+    }
+  }
+  pieces[p - 1].Plain = Spanning(pieces[p - 1].Plain, kLineEndColumn);
+  return pieces;
+}();
 static_assert(kColourPieces.back().Plain.At + WholeMove(kColourPieces.back().Plain.Width) <= kPlainRoom,
               "a piece's move reads within the plain room");
 // The colour line's room: no move passes the line's end by more than an escape's move.
@@ -133,8 +121,9 @@ constexpr Fill FillOf(char c) {
   fill.fill(c);
   return fill;
 }
-constexpr Fill kDots = FillOf('.');
-constexpr Fill kBlanks = FillOf(' ');
+template <char C>
+constexpr Fill kFillOf = FillOf(C);
+constexpr const Fill& kBlanks = kFillOf<' '>;
 
 // A text left-aligned in its column, cut to it: a move of the text's store, then
 // one of fill from the text's end.
@@ -200,8 +189,21 @@ void PutUntabledCount(char* at, std::size_t width, std::int16_t value) {
   std::memcpy(at, CountInColumn(value, width).data(), width);
 }
 
-template <Column C>
+// A text in column index as the column table aligns it.
+template <std::size_t Index, std::size_t Max>
+void PutColumnText(char* line, const ShortString<Max>& text) {
+  constexpr BulletinColumn column = kColumns[Index];
+  if constexpr (column.Align == Alignment::Left) {
+    PutLeft<ColumnOf(Index)>(line, text, kFillOf<column.Fill>);
+  } else {
+    PutRight<ColumnOf(Index)>(line, text);
+  }
+}
+
+template <std::size_t Index>
 void PutCount(char* line, std::int16_t value) {
+  constexpr Column C = ColumnOf(Index);
+  static_assert(kColumns[Index].Align == Alignment::Right, "counts are right-aligned");
   constexpr std::size_t kMove = WholeMove(C.Width);
   static_assert(kMove <= CountText{}.size());
   char* at = line + C.At;
@@ -213,17 +215,17 @@ void PutCount(char* line, std::int16_t value) {
 }
 
 void PutPlainRow(char* line, const CallRecord& call) {
-  PutLeft<kNameColumn>(line, call.UserName, kDots);
-  line[kMarkColumn.At] = call.NewUserMark;
-  PutLeft<kPlaceColumn>(line, call.UserFrom, kBlanks);
-  PutRight<kSpeedColumn>(line, call.Speed);
-  PutRight<kTimeOnColumn>(line, call.TimeOn);
-  PutRight<kTimeOffColumn>(line, call.TimeOff);
-  PutCount<kUploadsColumn>(line, call.Uploads);
-  PutCount<kDownloadsColumn>(line, call.Downloads);
-  PutCount<kMessagesColumn>(line, call.Messages);
-  PutCount<kDoorsColumn>(line, call.Doors);
-  PutRight<kCodeColumn>(line, call.LogoffCode);
+  PutColumnText<NameColumn>(line, call.UserName);
+  line[ColumnStart(MarkColumn)] = call.NewUserMark;
+  PutColumnText<FromColumn>(line, call.UserFrom);
+  PutColumnText<BpsColumn>(line, call.Speed);
+  PutColumnText<OnColumn>(line, call.TimeOn);
+  PutColumnText<OffColumn>(line, call.TimeOff);
+  PutCount<UploadsColumn>(line, call.Uploads);
+  PutCount<DownloadsColumn>(line, call.Downloads);
+  PutCount<MessagesColumn>(line, call.Messages);
+  PutCount<DoorsColumn>(line, call.Doors);
+  PutColumnText<LogOffColumn>(line, call.LogoffCode);
   std::memcpy(line + kLineEndColumn.At, kLineEnd.data(), kLineEnd.size());
 }
 
@@ -269,15 +271,11 @@ void BuildAnsiColourTable(AnsiColourTable& table) {
 
 void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date) {
   WriteTitle(writer, mode, bbsName, date);
-  WriteRule(writer, kHeadRuleWidth, '-', kSingleLine);
-  constexpr std::string_view kHeadings = "Name                  From           Bps  On    Off   ";
-  constexpr std::string_view kPlainCounts = "Ul Dl Mess Door LogOff";
-  constexpr std::string_view kColourCounts = "UL Dl Mess Door LogOff";
+  WriteRule(writer, kRuleWidth, '-', kSingleLine);
   writer.Line.assign(Escape(writer, Header));
-  writer.Line.append(kHeadings);
-  writer.Line.append(kColourCounts);
-  WriteBoth(writer, std::string(kHeadings) + std::string(kPlainCounts), writer.Line);
-  WriteRule(writer, kHeadRuleWidth, '=', kDoubleLine);
+  writer.Line.append(HeadingLine(false));
+  WriteBoth(writer, HeadingLine(true), writer.Line);
+  WriteRule(writer, kRuleWidth, '=', kDoubleLine);
 }
 
 // Both lines built in place in the two files' text.

@@ -1,6 +1,7 @@
 // The bulletin writer: each node's bulletin twice, line by line in step, plain
 // text (.BBS) first and ANSI colour (.SCR) second. The column layout of a caller
-// row and every fixed text of a bulletin are in bulletin_writer.cpp.
+// row come from layout/bulletin_layout.h; every fixed text of a bulletin is in
+// bulletin_writer.cpp.
 #pragma once
 
 #include <array>
@@ -11,14 +12,11 @@
 #include "bulletins/log_scanner.h"
 #include "bulletins/report_date.h"
 #include "config/settings.h"
+#include "layout/bulletin_layout.h"
 #include "scan/text_files.h"
 #include "text/short_string.h"
 
 namespace korvalt {
-
-// What a bulletin's title says before the BBS name; the colour preview of setup
-// shows it too.
-inline constexpr std::string_view kTitleStart = " Korvalt 3.0  Checks Activity On ";
 
 // ANSI escape sequences by colour number 1..15; entry 0 stays empty, so a colour
 // without an entry (0 or out of range) writes no escape.
@@ -30,7 +28,11 @@ void BuildAnsiColourTable(AnsiColourTable& table);
 // escape (one per column, the two times as one), where it goes and where the
 // piece's text follows it. A row puts the escapes and its texts in.
 struct RowImage {
-  static constexpr std::size_t kPieces = 10;
+  static constexpr std::size_t kPieces = [] {
+    std::size_t pieces = 0;
+    for (const BulletinColumn& column : kColumns) pieces += column.OwnEscape ? 1 : 0;
+    return pieces;
+  }();
   static constexpr std::size_t kEscapeMove = 16;  // the longest escape and room after it
   std::array<std::array<char, kEscapeMove>, kPieces> Escapes{};
   std::array<std::uint8_t, kPieces> EscapeAt{};
@@ -42,8 +44,8 @@ struct RowImage {
 // line twice, without the new-user escape and with it.
 struct RowLayout {
   static constexpr std::size_t kPieces = RowImage::kPieces;
-  static constexpr std::size_t kPlainLength = 74 + 2;
-  static constexpr std::size_t kLongestColour = 74 + kPieces * AnsiColourTable::value_type::kMax + 2;
+  static constexpr std::size_t kPlainLength = kRowLength + 2;
+  static constexpr std::size_t kLongestColour = kRowLength + kPieces * AnsiColourTable::value_type::kMax + 2;
   bool Made = false;
   std::array<RowImage, 2> Images{};
 };

@@ -3,8 +3,8 @@
 #include <array>
 #include <string>
 
-#include "bulletins/bulletin_writer.h"
 #include "fields/typed_fields.h"
+#include "layout/bulletin_layout.h"
 #include "text/strings.h"
 
 namespace korvalt {
@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::uint8_t kPromptColumn = 5;
 constexpr std::uint8_t kFirstSlotRow = 5;
-constexpr char kDoubleLine = static_cast<char>(205);
 
 constexpr std::array<const char*, SlotCount> kSlotPrompts = {
     "Header     : ", "Border     : ", "Usernames  : ", "New user   : ", "User from  : ",
@@ -21,25 +20,25 @@ constexpr std::array<const char*, SlotCount> kSlotPrompts = {
     "Doors      : ", "Logoff     : ", "Footer     : ",
 };
 
+// The sample caller row, a piece for each column with an escape of its own (the
+// column after one without takes its text along), in that column's slot.
 struct PreviewPiece {
-  std::uint8_t Column;
-  std::uint8_t Row;
+  std::uint8_t ScreenColumn;
   const char* Text;
-  SlotIndex Slot;
 };
-
-// The sample caller row; the title, heading and separator come before it.
-constexpr std::array<PreviewPiece, 10> kSampleRow = {{
-    {2, 22, "Sample User....", Usernames},
-    {19, 22, "*", NewUser},
-    {20, 22, "Town", UserFrom},
-    {32, 22, "9600", Bps},
-    {37, 22, "13.00 13.30", Logtime},
-    {49, 22, "5", Uploads},
-    {52, 22, "1", Downloads},
-    {55, 22, "4", Messages},
-    {58, 22, "2", Doors},
-    {61, 22, "Norm", Logoff},
+constexpr std::uint8_t kSampleRowLine = 22;
+constexpr std::array<PreviewPiece, ColumnCount> kSampleRow = {{
+    {2, "Sample User...."},
+    {19, "*"},
+    {20, "Town"},
+    {32, "9600"},
+    {37, "13.00 13.30"},
+    {0, ""},  // the log-off time, in the log-on time's piece
+    {49, "5"},
+    {52, "1"},
+    {55, "4"},
+    {58, "2"},
+    {61, "Norm"},
 }};
 
 void ShowInSlotColour(Screen& screen, const Settings& settings, std::uint8_t column, std::uint8_t row, SlotIndex slot,
@@ -71,9 +70,11 @@ void DrawColourPreview(const Settings& settings, Screen& screen) {
   title.append(settings.BbsName.View());
   ShowInSlotColour(screen, settings, 1, 19, Header, title);
   ShowInSlotColour(screen, settings, 1, 20, Header, " Name              From ");
-  ShowInSlotColour(screen, settings, 1, 21, Border, RepeatChar(79, kDoubleLine));
-  for (const PreviewPiece& piece : kSampleRow) {
-    ShowInSlotColour(screen, settings, piece.Column, piece.Row, piece.Slot, piece.Text);
+  ShowInSlotColour(screen, settings, 1, 21, Border, RepeatChar(kRuleWidth, kDoubleLine));
+  for (std::size_t c = 0; c < ColumnCount; ++c) {
+    if (!kColumns[c].OwnEscape) continue;
+    const PreviewPiece& piece = kSampleRow[c];
+    ShowInSlotColour(screen, settings, piece.ScreenColumn, kSampleRowLine, kColumns[c].Slot, piece.Text);
   }
 }
 

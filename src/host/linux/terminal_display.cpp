@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "text/cp437.h"
+#include "text/pc_colours.h"
 
 namespace korvalt {
 
@@ -16,12 +17,6 @@ namespace {
 volatile std::sig_atomic_t resizeSeen = 0;
 
 void NoteResize(int) { resizeSeen = 1; }
-
-// The 16 PC text colours as a VGA shows them.
-constexpr std::uint32_t kVgaPalette[16] = {
-    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
-    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF,
-};
 
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kSizeNoticeAttr = 0x4F;  // white on red
