@@ -42,6 +42,14 @@ class CheckingFileSystem final : public FileSystem {
     board_.CheckCreate(dosName);
     return std::make_unique<CountedFile>(Written, dosName);
   }
+  // A host file (the web page's) is only counted too.
+  std::unique_ptr<OutputFile> CreateOnHost(std::string_view hostPath, bool) override {
+    return std::make_unique<CountedFile>(Written, hostPath);
+  }
+  // An unnamed file leaves nothing behind on the board.
+  std::unique_ptr<ScratchFile> CreateScratch(std::string_view besideHostPath) override {
+    return board_.CreateScratch(besideHostPath);
+  }
   void CheckCreate(std::string_view dosName) override { board_.CheckCreate(dosName); }
   // A check changes nothing on the board, so what killed writers left stays there.
   void ClearLeftovers(std::string_view, std::string_view) override {}

@@ -34,6 +34,17 @@ class OutputFile {
   virtual void Commit() = 0;
 };
 
+// A file of the program's own without a name, gone when destroyed: written, then
+// read back from its start. Throws as the two above do.
+class ScratchFile {
+ public:
+  virtual ~ScratchFile() = default;
+  // Appends.
+  virtual void Write(const char* data, std::size_t size) = 0;
+  // What was written, from its start on: fills up to size bytes; 0 at the end.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
 // Held while it lives: no other run or setup holds the same directory meanwhile.
 class DirectoryLock {
  public:
@@ -65,6 +76,12 @@ class FileSystem {
   virtual std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) = 0;
   // Throws as Create would, but makes, removes and changes nothing.
   virtual void CheckCreate(std::string_view dosName) = 0;
+  // Create for a host path, as a command line names one; hostPath is also the
+  // location of any error report.
+  virtual std::unique_ptr<OutputFile> CreateOnHost(std::string_view hostPath, bool flushToDisk) = 0;
+  // A scratch file on the file system (and in the directory) of the host file
+  // besideHostPath, which errors name.
+  virtual std::unique_ptr<ScratchFile> CreateScratch(std::string_view besideHostPath) = 0;
   // Commits two files of this file system as a pair: both complete before either
   // is put in place, the two put in place one right after the other, and when the
   // second cannot be, the first put back, so the earlier pair stays whole.

@@ -41,6 +41,8 @@ class FileWorld {
   virtual std::vector<std::string> Names(const std::string& dosDirectory) = 0;
   // The host directory of drive C:.
   virtual std::string HostRoot() = 0;
+  // How a command line names the file at dosPath on the host.
+  virtual std::string HostName(const std::string& dosPath) = 0;
 };
 
 class HostWorld final : public FileWorld {
@@ -74,6 +76,7 @@ class HostWorld final : public FileWorld {
     return tree_.Names(Relative(dosDirectory));
   }
   std::string HostRoot() override { return tree_.Path("c"); }
+  std::string HostName(const std::string& dosPath) override { return tree_.Path(Relative(dosPath)); }
 
  private:
   // "C:\A\B" as "c/A/B" in the tree.
@@ -104,6 +107,7 @@ class MemoryWorld final : public FileWorld {
     return names;
   }
   std::string HostRoot() override { return "/mem"; }
+  std::string HostName(const std::string& dosPath) override { return dosPath; }
 
  private:
   // Adds the last name of path when path is in the directory.
@@ -242,6 +246,28 @@ TEST_P(FileSystemContract, ADirectoryLockKeepsASecondOneWaiting) {
 
 // Names are found whatever their case; where several differ only in case, the
 // exact one, else the smallest in byte order.
+TEST_P(FileSystemContract, AHostPathIsCreatedLikeADosNameAndAScratchFileLeavesNoName) {
+  world_->MakeDirectory("C:\\WWW");
+  const std::string page = world_->HostName("C:\\WWW\\index.html");
+  const std::string bytes = std::string(300000, '<') + std::string("\0\x1A>", 3);
+  {
+    auto scratch = files_.CreateScratch(page);
+    scratch->Write(bytes.data(), 200000);
+    scratch->Write(bytes.data() + 200000, bytes.size() - 200000);
+    EXPECT_EQ((std::vector<std::string>{}), world_->Names("C:\\WWW"));
+    auto file = files_.CreateOnHost(page, false);
+    char buffer[65536];
+    while (std::size_t n = scratch->Read(buffer, sizeof buffer)) file->Write(buffer, n);
+    EXPECT_EQ((std::vector<std::string>{}), world_->Names("C:\\WWW")) << "nothing before the commit";
+    file->Commit();
+  }
+  EXPECT_EQ((std::vector<std::string>{"index.html"}), world_->Names("C:\\WWW")) << "the scratch file is gone";
+  EXPECT_TRUE(bytes == Read("C:\\WWW\\index.html"));
+  const std::string missing = world_->HostName("C:\\NODIR\\index.html");
+  EXPECT_EQ("3 at " + missing, ErrorOf([&] { files_.CreateOnHost(missing, false); }));
+  EXPECT_EQ("3 at " + missing, ErrorOf([&] { files_.CreateScratch(missing); }));
+}
+
 TEST_P(FileSystemContract, NamesAreFoundWhateverTheirCaseTheExactOneFirst) {
   world_->Plant("C:\\Logs\\activity.001", "one\r\n");
   EXPECT_EQ("one\r\n", Read("C:\\LOGS\\ACTIVITY.001"));

@@ -44,6 +44,21 @@ class FaultyOutput final : public OutputFile {
   bool flushToDisk_;
   int failedCode_ = 0;
 };
+class FaultyScratch final : public ScratchFile {
+ public:
+  FaultyScratch(FaultyFileSystem& faults, std::unique_ptr<ScratchFile> file, std::string name)
+      : faults_(faults), file_(std::move(file)), name_(std::move(name)) {}
+  void Write(const char* data, std::size_t size) override {
+    faults_.Check(FileOperation::Write, name_);
+    file_->Write(data, size);
+  }
+  std::size_t Read(char* buffer, std::size_t size) override { return file_->Read(buffer, size); }
+
+ private:
+  FaultyFileSystem& faults_;
+  std::unique_ptr<ScratchFile> file_;
+  std::string name_;
+};
 }  // namespace
 
 void FaultyFileSystem::Check(FileOperation operation, std::string_view dosName) {
@@ -73,6 +88,17 @@ std::unique_ptr<OutputFile> FaultyFileSystem::Create(std::string_view dosName, b
   Check(FileOperation::Create, dosName);
   return std::make_unique<FaultyOutput>(*this, files_.Create(dosName, flushToDisk), std::string(dosName),
                                         flushToDisk);
+}
+
+std::unique_ptr<OutputFile> FaultyFileSystem::CreateOnHost(std::string_view hostPath, bool flushToDisk) {
+  Check(FileOperation::Create, hostPath);
+  return std::make_unique<FaultyOutput>(*this, files_.CreateOnHost(hostPath, flushToDisk), std::string(hostPath),
+                                        flushToDisk);
+}
+
+std::unique_ptr<ScratchFile> FaultyFileSystem::CreateScratch(std::string_view besideHostPath) {
+  Check(FileOperation::Create, besideHostPath);
+  return std::make_unique<FaultyScratch>(*this, files_.CreateScratch(besideHostPath), std::string(besideHostPath));
 }
 
 }  // namespace korvalt

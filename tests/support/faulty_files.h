@@ -32,6 +32,9 @@ class FaultyFileSystem final : public FileSystem {
 
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
+  std::unique_ptr<OutputFile> CreateOnHost(std::string_view hostPath, bool flushToDisk) override;
+  // Its writes count as writes of besideHostPath.
+  std::unique_ptr<ScratchFile> CreateScratch(std::string_view besideHostPath) override;
   // Checks both files' faults before either goes in place, as the pair does.
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   void ClearLeftovers(std::string_view first, std::string_view second) override {

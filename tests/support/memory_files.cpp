@@ -30,6 +30,20 @@ class MemoryOutput final : public OutputFile {
   std::string bytes_;
 };
 
+class MemoryScratch final : public ScratchFile {
+ public:
+  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+  std::size_t Read(char* buffer, std::size_t size) override {
+    std::size_t n = bytes_.copy(buffer, size, read_);
+    read_ += n;
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+  std::size_t read_ = 0;
+};
+
 class MemoryLock final : public DirectoryLock {
  public:
   MemoryLock(MemoryFileSystem::Locks& locks, std::string directory) : locks_(locks), directory_(std::move(directory)) {
@@ -169,6 +183,15 @@ FileFacts MemoryFileSystem::Facts(std::string_view dosName) {
   for (const std::string& name : location.Components) facts.HostPath += "/" + name;
   facts.Readable = facts.Writable = facts.Is != FileFacts::Kind::Missing;
   return facts;
+}
+
+std::unique_ptr<OutputFile> MemoryFileSystem::CreateOnHost(std::string_view hostPath, bool flushToDisk) {
+  return Create(hostPath, flushToDisk);
+}
+
+std::unique_ptr<ScratchFile> MemoryFileSystem::CreateScratch(std::string_view besideHostPath) {
+  CheckFileName(besideHostPath, Locate(besideHostPath));
+  return std::make_unique<MemoryScratch>();
 }
 
 void MemoryFileSystem::Put(std::string_view dosName, std::string bytes, bool flushedToDisk) {

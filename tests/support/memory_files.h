@@ -29,6 +29,9 @@ class MemoryFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
   void CheckCreate(std::string_view dosName) override;
+  // A host path is named as a DOS path with "/" separators would be.
+  std::unique_ptr<OutputFile> CreateOnHost(std::string_view hostPath, bool flushToDisk) override;
+  std::unique_ptr<ScratchFile> CreateScratch(std::string_view besideHostPath) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   // A writer in memory is never killed half-way, so it leaves nothing to clear.
   void ClearLeftovers(std::string_view, std::string_view) override {}

@@ -354,6 +354,36 @@ class HostOutputFile final : public OutputFile {
   int failedErrno_ = 0;  // the error of a failed Write
 };
 
+// A scratch file: an unnamed file, read back with pread from its start.
+class HostScratchFile final : public ScratchFile {
+ public:
+  HostScratchFile(int fd, std::string_view location) : fd_(fd), location_(location) {}
+  ~HostScratchFile() override { close(fd_); }
+  HostScratchFile(const HostScratchFile&) = delete;
+  HostScratchFile& operator=(const HostScratchFile&) = delete;
+
+  void Write(const char* data, std::size_t size) override {
+    int err = WriteAll(fd_, data, size);
+    if (err != 0) FailWithErrno(err, HostOperation::Write, location_, location_);
+  }
+
+  std::size_t Read(char* buffer, std::size_t size) override {
+    for (;;) {
+      ssize_t n = pread(fd_, buffer, size, read_);
+      if (n >= 0) {
+        read_ += n;
+        return static_cast<std::size_t>(n);
+      }
+      if (errno != EINTR) FailWithErrno(errno, HostOperation::Read, location_, location_);
+    }
+  }
+
+ private:
+  int fd_;
+  std::string location_;
+  off_t read_ = 0;
+};
+
 }  // namespace
 
 FileCalls SystemFileCalls() {
@@ -403,9 +433,14 @@ std::unique_ptr<InputFile> HostFileSystem::OpenForReading(std::string_view dosNa
 }
 
 HostFileSystem::CreateTarget HostFileSystem::TargetOfCreate(std::string_view dosName) const {
+  std::string host = HostPath(dosName);
+  if (host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
+  return TargetOfHostFile(dosName, std::move(host));
+}
+
+HostFileSystem::CreateTarget HostFileSystem::TargetOfHostFile(std::string_view dosName, std::string host) const {
   CreateTarget target;
-  target.Host = HostPath(dosName);
-  if (target.Host.empty()) FailWithCode(DosError::kPathNotFound, dosName, UnmappedExplanation(dosName));
+  target.Host = std::move(host);
   target.Target = FollowSymlinks(target.Host, dosName);
   target.Exists = stat(target.Target.c_str(), &target.Existing) == 0;
   if (!target.Exists) {
@@ -430,7 +465,30 @@ HostFileSystem::CreateTarget HostFileSystem::TargetOfCreate(std::string_view dos
 }
 
 std::unique_ptr<OutputFile> HostFileSystem::Create(std::string_view dosName, bool flushToDisk) {
-  CreateTarget target = TargetOfCreate(dosName);
+  return CreateAt(dosName, TargetOfCreate(dosName), flushToDisk);
+}
+
+std::unique_ptr<OutputFile> HostFileSystem::CreateOnHost(std::string_view hostPath, bool flushToDisk) {
+  if (hostPath.empty() || hostPath.find('\0') != std::string_view::npos) {
+    FailWithCode(DosError::kPathNotFound, hostPath, "no host path can be empty or hold a NUL byte");
+  }
+  return CreateAt(hostPath, TargetOfHostFile(hostPath, std::string(hostPath)), flushToDisk);
+}
+
+std::unique_ptr<ScratchFile> HostFileSystem::CreateScratch(std::string_view besideHostPath) {
+  std::string directory = HostDirectoryOf(std::string(besideHostPath));
+  int fd = calls_.OpenUnnamed(directory.c_str(), O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+    std::string name = directory + "/.korvalt-scratch-XXXXXX";
+    fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) unlink(name.c_str());
+  }
+  if (fd < 0) FailWithErrno(errno, HostOperation::Create, besideHostPath, besideHostPath);
+  return std::make_unique<HostScratchFile>(fd, besideHostPath);
+}
+
+std::unique_ptr<OutputFile> HostFileSystem::CreateAt(std::string_view dosName, const CreateTarget& target,
+                                                     bool flushToDisk) {
   auto file = std::make_unique<HostOutputFile>(dosName, target.Host, flushToDisk, calls_);
   if (!target.Exists) {
     file->OpenReplacement(target.Target, nullptr);

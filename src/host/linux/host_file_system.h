@@ -41,6 +41,8 @@ class HostFileSystem final : public FileSystem {
   std::unique_ptr<InputFile> OpenForReading(std::string_view dosName) override;
   std::unique_ptr<OutputFile> Create(std::string_view dosName, bool flushToDisk) override;
   void CheckCreate(std::string_view dosName) override;
+  std::unique_ptr<OutputFile> CreateOnHost(std::string_view hostPath, bool flushToDisk) override;
+  std::unique_ptr<ScratchFile> CreateScratch(std::string_view besideHostPath) override;
   void CommitTogether(OutputFile& first, OutputFile& second) override;
   void ClearLeftovers(std::string_view first, std::string_view second) override;
   std::unique_ptr<DirectoryLock> LockDirectoryOf(std::string_view dosName) override;
@@ -68,7 +70,10 @@ class HostFileSystem final : public FileSystem {
     struct stat Existing {};
   };
   CreateTarget TargetOfCreate(std::string_view dosName) const;
+  // The same for a host file, whose reports name dosName.
+  CreateTarget TargetOfHostFile(std::string_view dosName, std::string host) const;
   bool NamesRegularFile(std::string_view dosName) const;
+  std::unique_ptr<OutputFile> CreateAt(std::string_view dosName, const CreateTarget& target, bool flushToDisk);
   bool MatchesSomeFile(std::string_view dosPattern) const;
 
   DriveTable drives_;
