@@ -19,6 +19,11 @@ constexpr OptionRow kOptions[] = {
      [](CommandLine& line, std::string_view directory) { line.Directories.emplace_back(directory); }},
     {'\0', "check", "", "check the run: do all but put files in place, and report",
      [](CommandLine& line, std::string_view) { line.Check = true; }},
+    {'\0', "web", "DIR", "also write DIR/index.html and DIR/korvalt.json",
+     [](CommandLine& line, std::string_view directory) {
+       if (directory.empty()) line.Mistake = "option '--web' needs DIR";
+       line.WebDirectory = directory;
+     }},
     {'h', "help", "", "print this text and exit", [](CommandLine& line, std::string_view) { line.Help = true; }},
     {'V', "version", "", "print the version and exit",
      [](CommandLine& line, std::string_view) { line.Version = true; }},
@@ -92,6 +97,7 @@ CommandLine ReadCommandLine(const std::vector<std::string_view>& words) {
       argument = words[++index];
     }
     option.Row->Apply(line, argument);
+    if (!line.Mistake.empty()) break;
   }
   return line;
 }

@@ -20,6 +20,8 @@ struct CommandLine {
   bool Check = false;  // a bulletin run that puts no file in place, and its report
   // Host directories to start in, in turn: each relative one from the one before.
   std::vector<std::string> Directories;
+  // A host directory for the web page and its data; empty: none.
+  std::string WebDirectory;
   std::string ModeWord;  // the first word that is not an option; empty: none
   std::string Mistake;   // what is wrong with the command line; empty: nothing
 };

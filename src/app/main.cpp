@@ -51,7 +51,7 @@ int main(int argc, char* argv[]) {
       if (check.Failure) throw *check.Failure;  // the run's own report follows
       return printed;
     }
-    end = korvalt::RunProgram(line.ModeWord, host.Services());
+    end = korvalt::RunProgram(line.ModeWord, host.Services(), nullptr, line.WebDirectory);
   } catch (const korvalt::RuntimeError& error) {
     // The host is gone by now, so the terminal is back before the report appears.
     WriteAll(stderr, korvalt::RuntimeErrorReport(error));

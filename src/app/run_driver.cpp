@@ -15,6 +15,7 @@
 #include "setup/setup_dialogue.h"
 #include "text/short_string.h"
 #include "text/strings.h"
+#include "web/web_writer.h"
 
 namespace korvalt {
 
@@ -32,6 +33,7 @@ struct Program {
   Settings Config;
   AnsiColourTable Ansi;
   LogScanner Scanner;
+  std::unique_ptr<WebWriter> Web;  // with --web only
 };
 
 // The scanner passes only a date that differs from the last one shown (its
@@ -91,7 +93,8 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   NodeListener listener(program);
-  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener);
+  if (program.Web) program.Web->BeginNode(nodeNumber);
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener, program.Web.get());
   if (trace != nullptr) trace->Calls.push_back(program.Scanner.Totals.Logins);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);
@@ -99,6 +102,15 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
     WriteNoCalls(writer, period.Mode);
   }
   TextWriter::CloseTogether(files, plain, colour);
+  if (program.Web) program.Web->EndNode(program.Scanner.Totals);
+}
+
+// The web page and its data of the run, written beside the bulletins.
+std::unique_ptr<WebWriter> StartWeb(Program& program, std::string_view directory) {
+  const ReportPeriod& period = program.Scanner.Period;
+  WebRun run{period.Mode, std::string(program.Config.BbsName.View()), period.Reference,
+             program.Services.Time.Today(), program.Services.Time.Now(), program.Config.Colours};
+  return std::make_unique<WebWriter>(program.Services.Files, directory, std::move(run));
 }
 
 // Setup's keys come from standard input; an input that ends before the last answer
@@ -115,7 +127,7 @@ SetupResult RunSetupFromInput(Program& program) {
   }
 }
 
-void RunBulletins(Program& program, RunMode mode, RunTrace* trace) {
+void RunBulletins(Program& program, RunMode mode, RunTrace* trace, std::string_view webDirectory) {
   program.Scanner.Period = MakeReportPeriod(mode, program.Services.Time.Today());
   if (trace != nullptr) trace->Period = program.Scanner.Period;
   Settings& settings = program.Config;
@@ -128,14 +140,16 @@ void RunBulletins(Program& program, RunMode mode, RunTrace* trace) {
     DrawRandomColours(settings, program.Services.Time);
     if (settings.Colours[Header] == settings.Colours[Border]) DrawRandomColours(settings, program.Services.Time);
   }
+  if (!webDirectory.empty()) program.Web = StartWeb(program, webDirectory);
   for (std::uint16_t node = 1; node <= nodeCount; ++node) ProcessNode(program, node, trace);
+  if (program.Web) program.Web->Close();
 }
 
 }  // namespace
 
 bool IsSetupWord(std::string_view word) { return ShortString<10>(UpperCased(word)).View() == "/SETUP"; }
 
-ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace) {
+ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace, std::string_view webDirectory) {
   auto held = LockConfigDirectory(host.Files);  // runs and setups in one directory one after the other
   auto program = std::make_unique<Program>(host);
   StartLayers(program->Text, host.Out, host.Keys, host.Mouse, host.Time);
@@ -148,7 +162,7 @@ ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace) {
     // Nothing was saved: a script must be able to tell (2, the log was not found).
     if (!setup.Saved) end = ProgramEnd{DosError::kFileNotFound, "setup stopped, nothing saved: " + setup.NotFound};
   } else {
-    RunBulletins(*program, ModeOfWord(modeWord), trace);
+    RunBulletins(*program, ModeOfWord(modeWord), trace, webDirectory);
   }
   FlushScreen(program->Text.TextScreen);
   return end;

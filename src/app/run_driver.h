@@ -31,6 +31,8 @@ struct RunTrace {
 bool IsSetupWord(std::string_view word);
 
 // File errors throw RuntimeError. A bulletin run fills trace when one is given.
-ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace = nullptr);
+// webDirectory: a host directory for the web page and its data, or empty for none.
+ProgramEnd RunProgram(std::string_view firstWord, Host& host, RunTrace* trace = nullptr,
+                      std::string_view webDirectory = {});
 
 }  // namespace korvalt

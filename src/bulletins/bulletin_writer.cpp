@@ -44,27 +44,26 @@ std::string DateText(const ReportDate& date) {
   return NumberToText(date.Day) + "-" + NumberToText(date.Month) + "-" + NumberToText(date.Year);
 }
 
-void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date) {
-  std::string plainEnding;
-  std::string colourEnding;
+// The title's ending after the BBS name, as the plain file has it (plainFile) or
+// the colour file.
+std::string TitleEnding(RunMode mode, const ReportDate& date, bool plainFile) {
   switch (mode) {
     case RunMode::Today:
-      plainEnding = colourEnding = " - so far today";
-      break;
+      return " - so far today";
     case RunMode::All:
-      plainEnding = " Complete log";
-      colourEnding = " - Complete log";
-      break;
+      return plainFile ? " Complete log" : " - Complete log";
     case RunMode::Yesterday:
     case RunMode::OtherWord:
-      plainEnding = colourEnding = " at " + DateText(date);
       break;
   }
+  return " at " + DateText(date);
+}
+
+void WriteTitle(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date) {
   std::string_view header = Escape(writer, Header);
-  std::string plain = std::string(kTitleStart) + std::string(bbsName) + plainEnding;
-  std::string colour =
-      std::string(header) + std::string(kTitleStart) + std::string(bbsName) + std::string(header) + colourEnding;
-  WriteBoth(writer, plain, colour);
+  std::string colour = std::string(header) + std::string(kTitleStart) + std::string(bbsName) + std::string(header) +
+                       TitleEnding(mode, date, false);
+  WriteBoth(writer, TitleLine(mode, bbsName, date), colour);
 }
 
 // A caller row is built by moves of a fixed, whole size (4, 8, 16 or 32 bytes)
@@ -294,10 +293,13 @@ void WriteCallerRow(BulletinWriter& writer, const CallRecord& call) {
   writer.Colour->Wrote(image.Length);
 }
 
-void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {
-  WriteRule(writer, kTotalsRuleWidth, '-', kSingleLine);
-  WriteInColour(writer, Footer, "Stats for Node : " + NumberToText(nodeNumber));
-  const std::string lines[] = {
+std::string TitleLine(RunMode mode, std::string_view bbsName, const ReportDate& date) {
+  return std::string(kTitleStart) + std::string(bbsName) + TitleEnding(mode, date, true);
+}
+
+std::array<std::string, kTotalsLines> TotalsLines(std::uint16_t nodeNumber, const NodeTotals& totals) {
+  return {
+      "Stats for Node : " + NumberToText(nodeNumber),
       "Logins    : " + Count(totals.Logins, 3) + "  TomCat UL - OK : " + Count(totals.TomcatUploadOk, 3) +
           "  Sysop paged    : " + Count(totals.SysopPages, 3),
       "Uploads   : " + Count(totals.Uploads, 3) + "  TomCat UL - BAD: " + Count(totals.TomcatUploadBad, 3) +
@@ -305,23 +307,32 @@ void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTot
       "Downloads : " + Count(totals.Downloads, 3) + "  TomCat DL - OK : " + Count(totals.TomcatDownloadOk, 3),
       "Messages  : " + Count(totals.Messages, 3) + "  TomCat DL - BAD: " + Count(totals.TomcatDownloadBad, 3),
   };
-  for (const std::string& line : lines) WriteBoth(writer, line, line);
 }
 
-void WriteNoCalls(BulletinWriter& writer, RunMode mode) {
+std::string_view NoCallsLine(RunMode mode) {
   switch (mode) {
     case RunMode::Yesterday:
-      WriteInColour(writer, Footer, "No calls found yesterday to this node");
-      break;
+      return "No calls found yesterday to this node";
     case RunMode::Today:
-      WriteInColour(writer, Footer, "No calls so far today to this node");
-      break;
+      return "No calls so far today to this node";
     case RunMode::All:
-      WriteInColour(writer, Footer, "No calls at all to this node");
-      break;
+      return "No calls at all to this node";
     case RunMode::OtherWord:
       break;
   }
+  return {};
+}
+
+void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals) {
+  WriteRule(writer, kTotalsRuleWidth, '-', kSingleLine);
+  const std::array<std::string, kTotalsLines> lines = TotalsLines(nodeNumber, totals);
+  WriteInColour(writer, Footer, lines[0]);
+  for (std::size_t line = 1; line < lines.size(); ++line) WriteBoth(writer, lines[line], lines[line]);
+}
+
+void WriteNoCalls(BulletinWriter& writer, RunMode mode) {
+  std::string_view line = NoCallsLine(mode);
+  if (!line.empty()) WriteInColour(writer, Footer, line);
 }
 
 }  // namespace korvalt

@@ -62,6 +62,14 @@ struct BulletinWriter {
   RowLayout Rows;
 };
 
+// The texts of a bulletin that the web page shows too: the plain title line, the
+// totals block after its rule (the "Stats for Node" line first) and the no-calls
+// line (empty for OtherWord, which writes none).
+std::string TitleLine(RunMode mode, std::string_view bbsName, const ReportDate& date);
+inline constexpr std::size_t kTotalsLines = 5;
+std::array<std::string, kTotalsLines> TotalsLines(std::uint16_t nodeNumber, const NodeTotals& totals);
+std::string_view NoCallsLine(RunMode mode);
+
 void WriteHead(BulletinWriter& writer, RunMode mode, std::string_view bbsName, const ReportDate& date);
 void WriteCallerRow(BulletinWriter& writer, const CallRecord& call);
 void WriteTotals(BulletinWriter& writer, std::uint16_t nodeNumber, const NodeTotals& totals);

@@ -156,8 +156,9 @@ void ResetCall(CallRecord& call) {
 // "hh:mm NAME [n] - PLACE at SPEED ... mm-dd-yy", or "... locally on ..." for a
 // log-on at the board itself: the login line opens the call; its counts and
 // new-user mark are left as they are.
-void ParseLoginLine(LogScanner& scanner, std::string_view line) {
+void ParseLoginLine(LogScanner& scanner, std::string_view line, const LogDate& date) {
   CallRecord& call = scanner.Call;
+  call.Date = date;
   Increment(scanner.Totals.Logins);
   call.TimeOn = Copy(line, 1, 5);
   call.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
@@ -318,7 +319,7 @@ void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& list
     last = ShownDate{true, date};
     listener.ShowDateProgress(date.Day, date.Month, date.Year);
   }
-  if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line);
+  if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line, date);
 }
 
 // One line and its marks: every step of ScanLine but adding the counted lines.

@@ -17,6 +17,14 @@ namespace korvalt {
 
 class SubstringSet;
 
+// The date of a date line (the line after a separator).
+struct LogDate {
+  std::int16_t Month = 0;
+  std::int16_t Day = 0;
+  std::int16_t Year = 0;
+  friend bool operator==(const LogDate&, const LogDate&) = default;
+};
+
 struct CallRecord {
   ShortString<37> UserName;
   char NewUserMark = ' ';
@@ -29,6 +37,7 @@ struct CallRecord {
   std::int16_t Messages = 0;
   std::int16_t Doors = 0;
   ShortString<4> LogoffCode;
+  LogDate Date;  // of its login line
 };
 
 // The node's counters; the 16-bit ones wrap at 65536, the Tomcat ones at 256.
@@ -82,14 +91,6 @@ enum class LineEvent : std::uint8_t {
 constexpr std::size_t kLineEventCount = static_cast<std::size_t>(LineEvent::NoActivity) + 1;
 // A number of lines for each event.
 using EventCounts = std::array<std::uint32_t, kLineEventCount>;
-
-// The date of a date line (the line after a separator).
-struct LogDate {
-  std::int16_t Month = 0;
-  std::int16_t Day = 0;
-  std::int16_t Year = 0;
-  friend bool operator==(const LogDate&, const LogDate&) = default;
-};
 
 // A date as ShowDateProgress was last given it, if it was.
 struct ShownDate {

@@ -16,10 +16,17 @@
 
 namespace korvalt {
 
-// When it returns, every caller row is written through writer and the log is
-// closed, so the writer is free for the node's totals; a read or write error is
-// raised after the rows before it.
+// Where else the completed calls go, each after its bulletin row: the web page.
+class CallWriter {
+ public:
+  virtual ~CallWriter() = default;
+  virtual void WriteCall(const CallRecord& call) = 0;
+};
+
+// When it returns, every caller row is written through writer (and each call to
+// alsoTo, when given) and the log is closed, so the writer is free for the node's
+// totals; a read or write error is raised after the rows before it.
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer,
-                 DateProgress& progress);
+                 DateProgress& progress, CallWriter* alsoTo = nullptr);
 
 }  // namespace korvalt

@@ -10,6 +10,7 @@ struct Read {
   bool Version = false;
   bool Check = false;
   std::vector<std::string> Directories = {};
+  std::string WebDirectory = {};
   std::string ModeWord = {};
   std::string Mistake = {};
   bool operator==(const Read&) const = default;
@@ -17,7 +18,7 @@ struct Read {
 
 Read Of(const std::vector<std::string_view>& words) {
   CommandLine line = ReadCommandLine(words);
-  return {line.Help, line.Version, line.Check, line.Directories, line.ModeWord, line.Mistake};
+  return {line.Help, line.Version, line.Check, line.Directories, line.WebDirectory, line.ModeWord, line.Mistake};
 }
 
 TEST(CommandLine, OptionsComeBeforeTheModeWord) {
@@ -45,6 +46,8 @@ TEST(CommandLine, OptionsComeBeforeTheModeWord) {
       {{"--check"}, {.Check = true}},
       {{"-C", "/srv/bbs", "--check", "/TODAY"}, {.Check = true, .Directories = {"/srv/bbs"}, .ModeWord = "/TODAY"}},
       {{"-C", "-dir-"}, {.Directories = {"-dir-"}}},  // an option's argument is never an option
+      {{"--web", "www", "/ALL"}, {.WebDirectory = "www", .ModeWord = "/ALL"}},
+      {{"-C", "/srv/bbs", "--web=/var/www/bbs"}, {.Directories = {"/srv/bbs"}, .WebDirectory = "/var/www/bbs"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.Words));
@@ -71,6 +74,8 @@ TEST(CommandLine, AWordBeginningWithADashThatIsNoOptionIsAMistake) {
       {{"-C"}, "option '-C' needs DIR"},
       {{"/TODAY", "-C"}, ""},
       {{"--directory"}, "option '--directory' needs DIR"},
+      {{"--web"}, "option '--web' needs DIR"},
+      {{"--web=", "/ALL"}, "option '--web' needs DIR"},
       {{"-C", "/srv", "--bogus", "/ALL"}, "unknown option '--bogus'"},
   };
   for (const Case& c : cases) {
@@ -87,6 +92,7 @@ TEST(CommandLine, TheUsageLineAndTheOptionsHelp) {
   EXPECT_EQ(
       "  -C DIR, --directory=DIR  run as if started in DIR\n"
       "      --check              check the run: do all but put files in place, and report\n"
+      "      --web=DIR            also write DIR/index.html and DIR/korvalt.json\n"
       "  -h, --help               print this text and exit\n"
       "  -V, --version            print the version and exit\n",
       OptionsHelp());
