@@ -4,6 +4,7 @@
 
 #include "config/settings.h"
 #include "host/host_error.h"
+#include "support/error_of.h"
 #include "support/fake_display.h"
 #include "support/faulty_files.h"
 #include "support/fixed_clock.h"
@@ -15,9 +16,9 @@ namespace {
 
 struct Machine {
   Machine() { files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n2\r\nACT1\r\nB1\r\nACT2\r\nB2\r\nN\r\n"; }
-  int Run(std::string_view word) {
+  int Run(std::string_view word, std::string_view webDirectory = {}) {
     Host host{faulty, clock, display, keys, nullptr};
-    return RunProgram(word, host).ExitStatus;
+    return RunProgram(word, host, nullptr, webDirectory).ExitStatus;
   }
   MemoryFileSystem files;
   FaultyFileSystem faulty{files};  // no faults unless a test adds them
@@ -98,6 +99,42 @@ TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
     EXPECT_EQ("EARLIER PLAIN", m.files.Files["B1.BBS"]);
     EXPECT_EQ("EARLIER COLOUR", m.files.Files["B1.SCR"]);
   }
+}
+
+TEST(RunDriver, WebPageAndDataComeWithTheBulletinsOfEveryNode) {
+  Machine m;
+  m.files.Files["ACT1"] = std::string(20, '-') + "\r\n10:00 ANN [1] - ROME at 2400 baud on Tue 03-14-95\r\n10:05 Signed off NORMALLY\r\n";
+  m.files.Files["ACT2"] = "";
+  m.files.Directories.insert("C:\\WWW");
+  EXPECT_EQ(0, m.Run("", "/www"));
+  const std::string& page = m.files.Files["/www/index.html"];
+  EXPECT_NE(std::string::npos, page.find("<tr><th scope=\"row\">ANN</th><td></td><td>ROME</td><td>2400</td><td>10:00</td>"));
+  EXPECT_NE(std::string::npos, page.find("<h2 id=\"node-2\">Node 2</h2>\n<p class=\"none\">No calls found yesterday"));
+  EXPECT_NE(std::string::npos, m.files.Files["/www/korvalt.json"].find("\"callsByHour\":[0,0,0,0,0,0,0,0,0,0,1,0,"));
+}
+
+// Web files that cannot be written leave the bulletins in place; the run ends
+// with the web file's error. A bulletin that fails leaves the earlier web files.
+TEST(RunDriver, WebFailuresKeepTheBulletinsAndBulletinFailuresTheWebFiles) {
+  Machine m;
+  m.files.Files["ACT1"] = "";
+  m.files.Files["ACT2"] = "";
+  try {
+    m.Run("/ALL", "/missing");
+    ADD_FAILURE() << "no error";
+  } catch (const RuntimeError& e) {
+    EXPECT_EQ(DosError::kPathNotFound, e.Code());
+    EXPECT_EQ("/missing/index.html", e.Location());
+  }
+  EXPECT_EQ(1u, m.files.Files.count("B2.SCR"));
+
+  Machine other;
+  other.files.Files["ACT1"] = "";
+  other.files.Files["/www/index.html"] = "EARLIER PAGE";
+  other.files.Files["/www/korvalt.json"] = "EARLIER DATA";
+  EXPECT_EQ("2 at ACT2", ErrorOf([&] { other.Run("/ALL", "/www"); }));
+  EXPECT_EQ("EARLIER PAGE", other.files.Files["/www/index.html"]);
+  EXPECT_EQ("EARLIER DATA", other.files.Files["/www/korvalt.json"]);
 }
 
 // With the clock standing still both draws give the same colours, so a draw whose
