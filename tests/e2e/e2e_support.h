@@ -42,4 +42,13 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options = {});
 
 bool Exists(const std::string& path);
 
+// A shell command's exit status and standard output.
+struct ShellResult {
+  int Status = -1;
+  std::string Output;
+};
+ShellResult RunShell(const std::string& command);
+// text as one word of a shell command.
+std::string Quoted(const std::string& text);
+
 }  // namespace korvalt::e2e

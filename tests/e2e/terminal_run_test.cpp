@@ -16,23 +16,6 @@
 namespace korvalt::e2e {
 namespace {
 
-std::string RunCommand(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (pipe == nullptr) return output;
-  std::array<char, 4096> buffer{};
-  std::size_t n;
-  while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0) output.append(buffer.data(), n);
-  pclose(pipe);
-  return output;
-}
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
 // A tmux server and one 80 x 30 pane running a shell command in dir.
 class TmuxPane {
  public:
@@ -43,7 +26,7 @@ class TmuxPane {
   ~TmuxPane() { Tmux("kill-server"); }
 
   std::string Tmux(const std::string& arguments) const {
-    return RunCommand("tmux -L " + socket_ + " " + arguments + " 2>/dev/null");
+    return RunShell("tmux -L " + socket_ + " " + arguments + " 2>/dev/null").Output;
   }
   // The pane's rows as text.
   std::vector<std::string> Rows() const {
