@@ -114,7 +114,8 @@ std::string CallChart(const CallCounts& counts, std::size_t nodeCount, bool byDa
            std::string(kNodeColours[node]) + "\"/><text x=\"" + Number(x + 14) + "\" y=\"15\">Node " +
            std::to_string(node + 1) + "</text>\n";
   }
-  const double step = bars.Count == 0 ? 0 : (kRight - kLeft) / static_cast<double>(std::max(bars.Count, kHours));
+  // As wide as an hour's bar at most, and for the days as wide as a label at least.
+  const double step = (kRight - kLeft) / static_cast<double>(std::max(bars.Count, byDay ? kLabels : kHours));
   const std::size_t labelEvery = std::max<std::size_t>(1, (bars.Count + kLabels - 1) / kLabels);
   for (std::size_t bar = 0; bar < bars.Count; bar += labelEvery) {
     svg += "<text x=\"" + Number(kLeft + (static_cast<double>(bar) + 0.5) * step) + "\" y=\"" + Number(kBottom + 14) +

@@ -10,16 +10,23 @@ namespace korvalt {
 namespace {
 
 // What each byte becomes in one place, built once: rows come by the million.
-using ByteForms = std::array<std::string, 256>;
+struct ByteForms {
+  std::array<std::string, 256> Of;
+  std::array<bool, 256> Kept{};  // the byte stands for itself
+  void Keep() {
+    for (unsigned code = 0; code < 256; ++code) Kept[code] = Of[code] == std::string(1, static_cast<char>(code));
+  }
+};
 
 ByteForms HtmlForms() {
   ByteForms forms;
-  for (unsigned code = 0; code < 256; ++code) forms[code] = Cp437Utf8(static_cast<std::uint8_t>(code));
-  forms['&'] = "&amp;";
-  forms['<'] = "&lt;";
-  forms['>'] = "&gt;";
-  forms['"'] = "&quot;";
-  forms['\''] = "&#39;";
+  for (unsigned code = 0; code < 256; ++code) forms.Of[code] = Cp437Utf8(static_cast<std::uint8_t>(code));
+  forms.Of['&'] = "&amp;";
+  forms.Of['<'] = "&lt;";
+  forms.Of['>'] = "&gt;";
+  forms.Of['"'] = "&quot;";
+  forms.Of['\''] = "&#39;";
+  forms.Keep();
   return forms;
 }
 
@@ -28,20 +35,30 @@ ByteForms JsonForms() {
   ByteForms forms;
   for (unsigned code = 0; code < 256; ++code) {
     if (code < 0x20 || code == 0x7F) {
-      forms[code] = std::string("\\u00") + kHex[code >> 4] + kHex[code & 15];
+      forms.Of[code] = std::string("\\u00") + kHex[code >> 4] + kHex[code & 15];
     } else if (code < 0x80) {
-      forms[code] = std::string(1, static_cast<char>(code));
+      forms.Of[code] = std::string(1, static_cast<char>(code));
     } else {
-      forms[code] = Cp437Utf8(static_cast<std::uint8_t>(code));
+      forms.Of[code] = Cp437Utf8(static_cast<std::uint8_t>(code));
     }
   }
-  forms['"'] = "\\\"";
-  forms['\\'] = "\\\\";
+  forms.Of['"'] = "\\\"";
+  forms.Of['\\'] = "\\\\";
+  forms.Keep();
   return forms;
 }
 
+// The bytes that stand for themselves go in runs.
 void AppendForms(std::string& out, std::string_view cp437, const ByteForms& forms) {
-  for (char c : cp437) out += forms[static_cast<std::uint8_t>(c)];
+  std::size_t kept = 0;
+  for (std::size_t at = 0; at < cp437.size(); ++at) {
+    auto code = static_cast<std::uint8_t>(cp437[at]);
+    if (forms.Kept[code]) continue;
+    out.append(cp437.data() + kept, at - kept);
+    out += forms.Of[code];
+    kept = at + 1;
+  }
+  out.append(cp437.data() + kept, cp437.size() - kept);
 }
 
 }  // namespace

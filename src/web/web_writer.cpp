@@ -1,5 +1,6 @@
 #include "web/web_writer.h"
 
+#include <charconv>
 #include <utility>
 
 #include "bulletins/bulletin_writer.h"
@@ -92,31 +93,40 @@ std::string_view ModeName(RunMode mode) {
   return "yesterday";
 }
 
-// A column's whole text in a call, as the bulletin takes it before the cut.
-std::string ColumnText(const CallRecord& call, std::size_t column) {
+// Room for any count's decimal text.
+using Digits = std::array<char, 24>;
+
+std::string_view DecimalText(long long value, Digits& digits) {
+  auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+  return std::string_view(digits.data(), static_cast<std::size_t>(result.ptr - digits.data()));
+}
+
+// A column's whole text in a call, as the bulletin takes it before the cut; a
+// count's in digits.
+std::string_view ColumnText(const CallRecord& call, std::size_t column, Digits& digits) {
   switch (column) {
     case NameColumn:
-      return std::string(call.UserName.View());
+      return call.UserName.View();
     case MarkColumn:
-      return std::string(1, call.NewUserMark);
+      return std::string_view(&call.NewUserMark, 1);
     case FromColumn:
-      return std::string(call.UserFrom.View());
+      return call.UserFrom.View();
     case BpsColumn:
-      return std::string(call.Speed.View());
+      return call.Speed.View();
     case OnColumn:
-      return std::string(call.TimeOn.View());
+      return call.TimeOn.View();
     case OffColumn:
-      return std::string(call.TimeOff.View());
+      return call.TimeOff.View();
     case UploadsColumn:
-      return NumberToText(call.Uploads);
+      return DecimalText(call.Uploads, digits);
     case DownloadsColumn:
-      return NumberToText(call.Downloads);
+      return DecimalText(call.Downloads, digits);
     case MessagesColumn:
-      return NumberToText(call.Messages);
+      return DecimalText(call.Messages, digits);
     case DoorsColumn:
-      return NumberToText(call.Doors);
+      return DecimalText(call.Doors, digits);
     default:
-      return std::string(call.LogoffCode.View());
+      return call.LogoffCode.View();
   }
 }
 
@@ -128,10 +138,11 @@ std::string_view PlaceOf(const CallRecord& call) {
 }
 
 void AppendJsonNumber(std::string& out, std::string_view key, long long value) {
+  Digits digits;
   out += '"';
   out += key;
   out += "\":";
-  out += std::to_string(value);
+  out += DecimalText(value, digits);
 }
 
 void AppendJsonText(std::string& out, std::string_view key, std::string_view cp437) {
@@ -301,9 +312,10 @@ void WebWriter::WriteTableRow(const CallRecord& call) {
     line_ += "</tr></thead>\n<tbody>\n";
   }
   line_ += "<tr>";
+  Digits digits;
   for (std::size_t c = 0; c < ColumnCount; ++c) {
-    std::string whole = ColumnText(call, c);
-    std::string_view cell = WithoutBlanksAround(std::string_view(whole).substr(0, kColumns[c].Width));
+    std::string_view whole = ColumnText(call, c, digits);
+    std::string_view cell = WithoutBlanksAround(whole.substr(0, kColumns[c].Width));
     std::string_view full = WithoutBlanksAround(whole);
     line_ += c == NameColumn ? "<th scope=\"row\"" : "<td";
     if (full != cell) {

@@ -65,7 +65,7 @@ TEST(Information, HelpNamesTheWordsTheVariableAndEveryExitCode) {
   options.Args = {"--help"};
   TempTree dir;
   const std::string help = RunKorvalt(dir.Root(), options).Stdout;
-  for (const char* piece : {"/TODAY", "/ALL", "/SETUP", "KORVALT_DRIVES", "KORVALT_LOCK_WAIT",
+  for (const char* piece : {"/TODAY", "/ALL", "/SETUP", "--web=DIR", "KORVALT_DRIVES", "KORVALT_LOCK_WAIT",
                             "KORVALT.CFG in the current directory", "-C DIR, --directory=DIR", "\n  0 ", "\n  2 ",
                             "\n  3 ", "\n  4 ", "\n  5 ", "\n  33 ", "\n  64 ", "\n  78 ", "\n  100 ", "\n  101 ",
                             "\n  106 ", "\n  128+n "}) {
