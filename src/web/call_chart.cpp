@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "text/strings.h"
+#include "web/web_text.h"
 
 namespace korvalt {
 
@@ -12,9 +13,6 @@ namespace {
 
 // Each node's bars, told apart on black whatever colours the sysop chose.
 constexpr std::array<std::string_view, kWebNodes> kNodeColours = {"#55FFFF", "#FFFF55", "#FF55FF"};
-constexpr std::array<std::string_view, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
 
 // The drawing's frame: the plot within the view box, with room for the labels.
 constexpr double kWidth = 480;
@@ -31,11 +29,7 @@ std::string Number(double value) {
   return std::string(text.data(), result.ptr);
 }
 
-std::string TwoDigits(std::size_t value) { return AlignRight(std::to_string(value), 2, '0'); }
-
-std::string Calls(std::uint32_t count) {
-  return std::to_string(count) + (count == 1 ? " call" : " calls");
-}
+std::string Calls(std::uint32_t count) { return std::to_string(count) + (count == 1 ? " call" : " calls"); }
 
 // The chart's bars, left to right: the hours, or the days with calls.
 struct Bars {
@@ -46,8 +40,15 @@ struct Bars {
   std::uint32_t Value(std::size_t node, std::size_t bar) const {
     return ByDay ? Of->ByDay[node][Of->DayOrder[bar]] : Of->ByHour[node][bar];
   }
-  std::string Name(std::size_t bar) const { return ByDay ? DayName(Of->DayOrder[bar]) : TwoDigits(bar) + ":00"; }
-  std::string Label(std::size_t bar) const { return ByDay ? DayName(Of->DayOrder[bar]).substr(0, 6) : TwoDigits(bar); }
+  std::string Name(std::size_t bar) const {
+    return ByDay ? DayName(Of->DayOrder[bar]) : TwoDigits(static_cast<unsigned>(bar)) + ":00";
+  }
+  // Short: "14 Mar", "06".
+  std::string Label(std::size_t bar) const {
+    if (!ByDay) return TwoDigits(static_cast<unsigned>(bar));
+    std::size_t bin = Of->DayOrder[bar];
+    return std::to_string(DayOfBin(bin)) + " " + std::string(MonthName(MonthOfBin(bin)).substr(0, 3));
+  }
 };
 
 std::string Description(const Bars& bars, std::size_t nodeCount) {
@@ -59,8 +60,7 @@ std::string Description(const Bars& bars, std::size_t nodeCount) {
       if (value == 0) continue;
       calls += (calls.empty() ? "" : ", ") + bars.Name(bar) + " " + Calls(value);
     }
-    text += "Node " + std::to_string(node + 1) + ": " + (calls.empty() ? "no calls" : calls) +
-            ". ";
+    text += "Node " + std::to_string(node + 1) + ": " + (calls.empty() ? "no calls" : calls) + ". ";
   }
   text.pop_back();
   return text;
@@ -87,26 +87,25 @@ void CountCall(CallCounts& counts, std::size_t nodeIndex, const CallRecord& call
 }
 
 std::string DayName(std::size_t bin) {
-  return NumberToText(DayOfBin(bin)) + " " + std::string(kMonthNames[static_cast<std::size_t>(MonthOfBin(bin) - 1)]);
+  return NumberToText(DayOfBin(bin)) + " " + std::string(MonthName(MonthOfBin(bin)));
 }
 
-std::string CallChart(const CallCounts& counts, std::size_t nodeCount, bool byDay, const std::string& textColour,
-                      const std::string& lineColour) {
-  const Bars bars{byDay ? counts.Days : kHours, byDay, &counts};
-  const std::string id = byDay ? "days" : "hours";
+namespace {
+
+std::uint32_t Highest(const Bars& bars, std::size_t nodeCount) {
   std::uint32_t most = 0;
   for (std::size_t bar = 0; bar < bars.Count; ++bar) {
     std::uint32_t total = 0;
     for (std::size_t node = 0; node < nodeCount; ++node) total += bars.Value(node, bar);
     most = std::max(most, total);
   }
-  const std::string title = byDay ? "Calls of each day, by node" : "Calls of each hour of the day, by node";
-  std::string svg = "<svg role=\"img\" aria-label=\"" + title + "\" aria-describedby=\"" + id +
-                    "-desc\" viewBox=\"0 0 " + Number(kWidth) + " " + Number(kHeight) + "\">\n<title>" + title +
-                    "</title>\n<desc id=\"" + id + "-desc\">" + Description(bars, nodeCount) + "</desc>\n";
-  svg += "<g fill=\"" + textColour + "\" font-size=\"11\">\n";
-  svg += "<text x=\"" + Number(kLeft - 4) + "\" y=\"" + Number(kTop + 4) + "\" text-anchor=\"end\">" +
-         std::to_string(most) + "</text>\n";
+  return most;
+}
+
+// The scale's two numbers, each node's colour and name, the bars' labels.
+std::string Labels(const Bars& bars, std::size_t nodeCount, std::uint32_t most, double step) {
+  std::string svg = "<text x=\"" + Number(kLeft - 4) + "\" y=\"" + Number(kTop + 4) + "\" text-anchor=\"end\">" +
+                    std::to_string(most) + "</text>\n";
   svg += "<text x=\"" + Number(kLeft - 4) + "\" y=\"" + Number(kBottom) + "\" text-anchor=\"end\">0</text>\n";
   for (std::size_t node = 0; node < nodeCount; ++node) {
     double x = kLeft + static_cast<double>(node) * 80;
@@ -114,15 +113,17 @@ std::string CallChart(const CallCounts& counts, std::size_t nodeCount, bool byDa
            std::string(kNodeColours[node]) + "\"/><text x=\"" + Number(x + 14) + "\" y=\"15\">Node " +
            std::to_string(node + 1) + "</text>\n";
   }
-  // As wide as an hour's bar at most, and for the days as wide as a label at least.
-  const double step = (kRight - kLeft) / static_cast<double>(std::max(bars.Count, byDay ? kLabels : kHours));
   const std::size_t labelEvery = std::max<std::size_t>(1, (bars.Count + kLabels - 1) / kLabels);
   for (std::size_t bar = 0; bar < bars.Count; bar += labelEvery) {
     svg += "<text x=\"" + Number(kLeft + (static_cast<double>(bar) + 0.5) * step) + "\" y=\"" + Number(kBottom + 14) +
            "\" text-anchor=\"middle\">" + bars.Label(bar) + "</text>\n";
   }
-  svg += "</g>\n<path d=\"M" + Number(kLeft) + " " + Number(kTop) + "V" + Number(kBottom) + "H" + Number(kRight) +
-         "\" fill=\"none\" stroke=\"" + lineColour + "\"/>\n";
+  return svg;
+}
+
+// Each bar's nodes stacked from the bottom, each with its number as a tooltip.
+std::string StackedBars(const Bars& bars, std::size_t nodeCount, std::uint32_t most, double step) {
+  std::string svg;
   const double unit = most == 0 ? 0 : (kBottom - kTop) / most;
   for (std::size_t bar = 0; bar < bars.Count; ++bar) {
     double y = kBottom;
@@ -133,12 +134,29 @@ std::string CallChart(const CallCounts& counts, std::size_t nodeCount, bool byDa
       y -= height;
       svg += "<rect x=\"" + Number(kLeft + static_cast<double>(bar) * step + step * 0.1) + "\" y=\"" + Number(y) +
              "\" width=\"" + Number(step * 0.8) + "\" height=\"" + Number(height) + "\" fill=\"" +
-             std::string(kNodeColours[node]) + "\"><title>Node " + std::to_string(node + 1) +
-             ", " + bars.Name(bar) + ": " + Calls(value) + "</title></rect>\n";
+             std::string(kNodeColours[node]) + "\"><title>Node " + std::to_string(node + 1) + ", " + bars.Name(bar) +
+             ": " + Calls(value) + "</title></rect>\n";
     }
   }
-  svg += "</svg>\n";
   return svg;
+}
+
+}  // namespace
+
+std::string CallChart(const CallCounts& counts, std::size_t nodeCount, bool byDay, const std::string& textColour,
+                      const std::string& lineColour) {
+  const Bars bars{byDay ? counts.Days : kHours, byDay, &counts};
+  const std::string id = byDay ? "days" : "hours";
+  const std::string title = byDay ? "Calls of each day, by node" : "Calls of each hour of the day, by node";
+  const std::uint32_t most = Highest(bars, nodeCount);
+  // As wide as an hour's bar at most, and for the days as wide as a label at least.
+  const double step = (kRight - kLeft) / static_cast<double>(std::max(bars.Count, byDay ? kLabels : kHours));
+  return "<svg role=\"img\" aria-label=\"" + title + "\" aria-describedby=\"" + id + "-desc\" viewBox=\"0 0 " +
+         Number(kWidth) + " " + Number(kHeight) + "\">\n<title>" + title + "</title>\n<desc id=\"" + id + "-desc\">" +
+         Description(bars, nodeCount) + "</desc>\n<g fill=\"" + textColour + "\" font-size=\"11\">\n" +
+         Labels(bars, nodeCount, most, step) + "</g>\n<path d=\"M" + Number(kLeft) + " " + Number(kTop) + "V" +
+         Number(kBottom) + "H" + Number(kRight) + "\" fill=\"none\" stroke=\"" + lineColour + "\"/>\n" +
+         StackedBars(bars, nodeCount, most, step) + "</svg>\n";
 }
 
 }  // namespace korvalt

@@ -75,4 +75,16 @@ void AppendJsonString(std::string& out, std::string_view cp437) {
   out += '"';
 }
 
+std::string_view MonthName(int month) {
+  constexpr std::array<std::string_view, 12> kNames = {"January",   "February", "March",    "April",
+                                                       "May",       "June",     "July",     "August",
+                                                       "September", "October",  "November", "December"};
+  return month >= 1 && month <= 12 ? kNames[static_cast<std::size_t>(month - 1)] : "?";
+}
+
+std::string TwoDigits(unsigned value) {
+  std::string digits = std::to_string(value);
+  return digits.size() < 2 ? "0" + digits : digits;
+}
+
 }  // namespace korvalt

@@ -19,4 +19,9 @@ void AppendHtml(std::string& out, std::string_view cp437);
 // 437 characters, so that encoding the string as code page 437 gives the bytes back.
 void AppendJsonString(std::string& out, std::string_view cp437);
 
+// The English name of month 1 to 12 ("?" for any other), and a number of two
+// digits at least, for the dates the page and its chart write.
+std::string_view MonthName(int month);
+std::string TwoDigits(unsigned value);
+
 }  // namespace korvalt

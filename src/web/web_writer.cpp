@@ -14,9 +14,6 @@ namespace korvalt {
 namespace {
 
 constexpr int kDataFormat = 1;
-constexpr std::array<std::string_view, 12> kMonthNames = {"January", "February", "March",     "April",
-                                                          "May",     "June",     "July",      "August",
-                                                          "September", "October", "November", "December"};
 
 // The page's tables on their way into the scratch file, through a TextWriter.
 class ScratchOutput final : public OutputFile {
@@ -43,11 +40,8 @@ std::string_view WithoutBlanksAround(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-std::string TwoDigits(unsigned value) { return AlignRight(std::to_string(value), 2, '0'); }
-
 std::string DateInWords(const CalendarDate& date) {
-  std::string month = date.Month >= 1 && date.Month <= 12 ? std::string(kMonthNames[date.Month - 1u]) : "?";
-  return std::to_string(date.Day) + " " + month + " " + std::to_string(date.Year);
+  return std::to_string(date.Day) + " " + std::string(MonthName(date.Month)) + " " + std::to_string(date.Year);
 }
 
 std::string IsoDate(const CalendarDate& date) {
@@ -176,17 +170,28 @@ std::string StyleSheet(const WebRun& run) {
   std::string css =
       "body{margin:0;padding:1rem;background:#000000;color:#AAAAAA;"
       "font:1rem/1.4 \"DejaVu Sans Mono\",\"Liberation Mono\",Menlo,Consolas,monospace}\n"
-      "h1,h2{font-size:1rem;font-weight:normal;margin:1rem 0 .5rem;color:" + colour(Header) + "}\n"
-      "h1{white-space:pre-wrap;margin-top:0;padding-bottom:.25rem;border-bottom:1px solid " + colour(Border) + "}\n"
+      "h1,h2{font-size:1rem;font-weight:normal;margin:1rem 0 .5rem;color:" +
+      colour(Header) +
+      "}\n"
+      "h1{white-space:pre-wrap;margin-top:0;padding-bottom:.25rem;border-bottom:1px solid " +
+      colour(Border) +
+      "}\n"
       "p{margin:.5rem 0}\n"
       ".calls{overflow-x:auto;max-width:100%}\n"
       "table{border-collapse:collapse;white-space:pre}\n"
-      "caption{text-align:left;color:" + colour(Header) + ";padding-bottom:.25rem}\n"
+      "caption{text-align:left;color:" +
+      colour(Header) +
+      ";padding-bottom:.25rem}\n"
       "th,td{font-weight:normal;padding:0 .5ch;text-align:left;vertical-align:top}\n"
-      "thead th{color:" + colour(Header) + ";border-bottom:3px double " + colour(Border) + "}\n"
-      ".totals{white-space:pre;overflow-x:auto;margin:.5rem 0;padding-top:.25rem;color:" + colour(Footer) +
-      ";border-top:1px solid " + colour(Border) + "}\n"
-      ".none{color:" + colour(Footer) + "}\n"
+      "thead th{color:" +
+      colour(Header) + ";border-bottom:3px double " + colour(Border) +
+      "}\n"
+      ".totals{white-space:pre;overflow-x:auto;margin:.5rem 0;padding-top:.25rem;color:" +
+      colour(Footer) + ";border-top:1px solid " + colour(Border) +
+      "}\n"
+      ".none{color:" +
+      colour(Footer) +
+      "}\n"
       "svg{display:block;width:100%;max-width:40rem;height:auto;margin:.5rem 0}\n";
   for (std::size_t c = 0; c < ColumnCount; ++c) {
     std::string child = "tr>:nth-child(" + std::to_string(c + 1) + ")";
@@ -198,8 +203,7 @@ std::string StyleSheet(const WebRun& run) {
 
 }  // namespace
 
-WebWriter::WebWriter(FileSystem& files, std::string_view directory, WebRun run)
-    : files_(files), run_(std::move(run)) {
+WebWriter::WebWriter(FileSystem& files, std::string_view directory, WebRun run) : files_(files), run_(std::move(run)) {
   Guarded([&] { Start(directory); });
 }
 
@@ -411,8 +415,8 @@ void WebWriter::WritePageHead() {
   head += "</title>\n<style>\n" + StyleSheet(run_) + "</style>\n</head>\n<body>\n<header>\n<h1>";
   AppendHtml(head, TitleLine(run_.Mode, run_.BbsName, run_.Reference));
   const std::string made = IsoDate(run_.Today) + "T" + IsoTime(run_.Made);
-  head += "</h1>\n<p>" + PeriodInWords(run_) + ". Made on " + DateInWords(run_.Today) + " at <time datetime=\"" +
-          made + "\">" + made.substr(11, 5) + "</time>.</p>\n</header>\n<main>\n";
+  head += "</h1>\n<p>" + PeriodInWords(run_) + ". Made on " + DateInWords(run_.Today) + " at <time datetime=\"" + made +
+          "\">" + made.substr(11, 5) + "</time>.</p>\n</header>\n<main>\n";
   std::size_t nodes = std::min<std::size_t>(node_, kWebNodes);
   const std::string text = CssColour(run_.Colours[Header]);
   const std::string lines = CssColour(run_.Colours[Border]);

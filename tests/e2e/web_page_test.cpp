@@ -31,7 +31,9 @@ ShellResult BrowserCheck(const TempTree& dir, int nodes) {
   return RunShell(command + " 2>&1");
 }
 
-ShellResult Tidy(const TempTree& dir) { return RunShell("tidy -errors -q " + Quoted(dir.Path("www/index.html")) + " 2>&1"); }
+ShellResult Tidy(const TempTree& dir) {
+  return RunShell("tidy -errors -q " + Quoted(dir.Path("www/index.html")) + " 2>&1");
+}
 
 TEST(WebPage, TheExampleBoardsPageIsAcceptedByChromiumTidyAndJq) {
   TempTree dir;
@@ -42,9 +44,10 @@ TEST(WebPage, TheExampleBoardsPageIsAcceptedByChromiumTidyAndJq) {
   ShellResult tidy = Tidy(dir);
   EXPECT_EQ(0, tidy.Status) << tidy.Output;
   EXPECT_EQ("", tidy.Output);
-  ShellResult jq = RunShell("jq -r '[.format, .mode, .date, .made, (.nodes | length), .nodes[0].calls[0].name, "
-                            ".nodes[0].calls[0].bps, .nodes[0].totals.logins] | map(tostring) | join(\" \")' " +
-                            Quoted(dir.Path("www/korvalt.json")));
+  ShellResult jq = RunShell(
+      "jq -r '[.format, .mode, .date, .made, (.nodes | length), .nodes[0].calls[0].name, "
+      ".nodes[0].calls[0].bps, .nodes[0].totals.logins] | map(tostring) | join(\" \")' " +
+      Quoted(dir.Path("www/korvalt.json")));
   EXPECT_EQ(0, jq.Status);
   EXPECT_EQ("1 all 1995-03-15 1995-03-15T00:05:00 3 WALTER BRENNIG 4400 6\n", jq.Output);
   std::string page = dir.ReadFile("www/index.html");
@@ -84,8 +87,9 @@ TEST(WebPage, CallersTextIsEscapedInThePageAndExactInTheData) {
     expected += Hex(name) + "\n";
   }
   dir.WriteFile("ACTIVITY.001", log);
-  dir.WriteFile("KORVALT.CFG", "HOSTILE \"<BBS>\"\r\n1\r\nACTIVITY.001\r\nBULL1\r\nN\r\n3\r\n1\r\n2\r\n4\r\n5\r\n6\r\n7\r\n"
-                               "3\r\n2\r\n6\r\n4\r\n5\r\n7\r\n");
+  dir.WriteFile("KORVALT.CFG",
+                "HOSTILE \"<BBS>\"\r\n1\r\nACTIVITY.001\r\nBULL1\r\nN\r\n3\r\n1\r\n2\r\n4\r\n5\r\n6\r\n7\r\n"
+                "3\r\n2\r\n6\r\n4\r\n5\r\n7\r\n");
   dir.MakeDirectory("www");
   RunOptions options;
   options.Args = {"--web", "www", "/ALL"};

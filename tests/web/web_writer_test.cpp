@@ -21,8 +21,7 @@ std::string ExpectedFile(const std::string& name) {
 }
 
 WebRun ExampleRun(RunMode mode) {
-  return WebRun{mode, "MY <BBS>", {14, 3, 1995}, {1995, 3, 15}, {0, 5, 9, 0},
-                {3, 1, 2, 4, 5, 6, 7, 8, 9, 0, 16, 3, 7}};
+  return WebRun{mode, "MY <BBS>", {14, 3, 1995}, {1995, 3, 15}, {0, 5, 9, 0}, {3, 1, 2, 4, 5, 6, 7, 8, 9, 0, 16, 3, 7}};
 }
 
 CallRecord JohnSmith() {
@@ -95,8 +94,8 @@ TEST(WebWriter, EachModeGivesItsPeriodAndAllAddsTheDays) {
        "\"mode\":\"yesterday\",\n\"period\":\"Calls of yesterday, 14 March 1995\",\n\"date\":\"1995-03-14\"", false},
       {RunMode::OtherWord,
        "\"mode\":\"other\",\n\"period\":\"Calls of yesterday, 14 March 1995\",\n\"date\":\"1995-03-14\"", false},
-      {RunMode::Today, "\"mode\":\"today\",\n\"period\":\"Calls so far today, 15 March 1995\",\n\"date\":\"1995-03-15\"",
-       false},
+      {RunMode::Today,
+       "\"mode\":\"today\",\n\"period\":\"Calls so far today, 15 March 1995\",\n\"date\":\"1995-03-15\"", false},
       {RunMode::All, "\"mode\":\"all\",\n\"period\":\"Every call in the log\",\n\"date\":\"1995-03-15\"", true},
   };
   for (const Case& c : cases) {
