@@ -7,12 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <tuple>
 
 #include "bulletins/log_scanner.h"
+#include "config/settings.h"
 
 namespace korvalt {
 
-inline constexpr std::size_t kWebNodes = 3;
+inline constexpr std::size_t kWebNodes = std::tuple_size_v<decltype(Settings::Nodes)>;
 inline constexpr std::size_t kHours = 24;
 // A day is its month and day, as every period of a run takes it (the year is not
 // compared): 12 months of 31 days.
