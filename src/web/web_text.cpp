@@ -1,5 +1,6 @@
 #include "web/web_text.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -48,31 +49,58 @@ ByteForms JsonForms() {
   return forms;
 }
 
+const ByteForms& HtmlTable() {
+  static const ByteForms forms = HtmlForms();
+  return forms;
+}
+
+const ByteForms& JsonTable() {
+  static const ByteForms forms = JsonForms();
+  return forms;
+}
+
 // The bytes that stand for themselves go in runs.
-void AppendForms(std::string& out, std::string_view cp437, const ByteForms& forms) {
+char* PutForms(char* out, std::string_view cp437, const ByteForms& forms) {
   std::size_t kept = 0;
   for (std::size_t at = 0; at < cp437.size(); ++at) {
     auto code = static_cast<std::uint8_t>(cp437[at]);
     if (forms.Kept[code]) continue;
-    out.append(cp437.data() + kept, at - kept);
-    out += forms.Of[code];
+    std::copy_n(cp437.data() + kept, at - kept, out);
+    out += at - kept;
+    const std::string& form = forms.Of[code];
+    std::copy_n(form.data(), form.size(), out);
+    out += form.size();
     kept = at + 1;
   }
-  out.append(cp437.data() + kept, cp437.size() - kept);
+  std::copy_n(cp437.data() + kept, cp437.size() - kept, out);
+  return out + (cp437.size() - kept);
+}
+
+// put(out, text) at the end of text, in room for its longest form.
+template <typename Put>
+void AppendPut(std::string& out, std::size_t most, Put put) {
+  std::size_t at = out.size();
+  out.resize(at + most);
+  out.resize(static_cast<std::size_t>(put(out.data() + at) - out.data()));
 }
 
 }  // namespace
 
+char* PutHtml(char* out, std::string_view cp437) { return PutForms(out, cp437, HtmlTable()); }
+
+char* PutJsonString(char* out, std::string_view cp437) {
+  *out++ = '"';
+  out = PutForms(out, cp437, JsonTable());
+  *out++ = '"';
+  return out;
+}
+
 void AppendHtml(std::string& out, std::string_view cp437) {
-  static const ByteForms forms = HtmlForms();
-  AppendForms(out, cp437, forms);
+  AppendPut(out, cp437.size() * kMostPerByte, [&](char* at) { return PutHtml(at, cp437); });
 }
 
 void AppendJsonString(std::string& out, std::string_view cp437) {
-  static const ByteForms forms = JsonForms();
-  out += '"';
-  AppendForms(out, cp437, forms);
-  out += '"';
+  AppendPut(out, 2 + cp437.size() * kMostPerByte, [&](char* at) { return PutJsonString(at, cp437); });
 }
 
 std::string_view MonthName(int month) {

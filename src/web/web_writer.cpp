@@ -1,5 +1,6 @@
 #include "web/web_writer.h"
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -146,22 +147,35 @@ void AppendJsonText(std::string& out, std::string_view key, std::string_view cp4
   AppendJsonString(out, cp437);
 }
 
-// The speed as a number when the column holds one.
-void AppendJsonSpeed(std::string& out, const CallRecord& call) {
-  std::string_view speed = WithoutBlanksAround(call.Speed.View());
-  bool number = !speed.empty() && speed.find_first_not_of("0123456789") == std::string_view::npos;
-  out += "\"bps\":";
-  out += number ? std::string(speed) : "null";
-  out += ",\"local\":";
-  out += call.Speed.View() == "LOCA" ? "true" : "false";
-}
-
 template <std::size_t N>
 void AppendJsonArray(std::string& out, const std::array<std::uint32_t, N>& values) {
   out += '[';
   for (std::size_t i = 0; i < N; ++i) out += (i == 0 ? "" : ",") + std::to_string(values[i]);
   out += ']';
 }
+
+// A row's text built in the room of its writer, with no test of the room per
+// piece: no row is longer than kRowRoom.
+struct InPlace {
+  char* At;
+  void Text(std::string_view text) {
+    std::copy_n(text.data(), text.size(), At);
+    At += text.size();
+  }
+  void Html(std::string_view cp437) { At = PutHtml(At, cp437); }
+  void Json(std::string_view cp437) { At = PutJsonString(At, cp437); }
+  void Number(long long value) { At = std::to_chars(At, At + Digits{}.size(), value).ptr; }
+};
+
+// The longest a call's texts are, together; each goes into a row twice at most
+// (a cell's title and its text), escaped, among less than 48 bytes of markup a
+// column (the JSON row's keys take fewer).
+constexpr std::size_t kCallTexts = decltype(CallRecord::UserName)::kMax + decltype(CallRecord::UserFrom)::kMax +
+                                   decltype(CallRecord::Speed)::kMax + decltype(CallRecord::TimeOn)::kMax +
+                                   decltype(CallRecord::TimeOff)::kMax + decltype(CallRecord::LogoffCode)::kMax + 1 +
+                                   4 * Digits{}.size();
+constexpr std::size_t kRowRoom = 2 * kCallTexts * kMostPerByte + ColumnCount * 48;
+static_assert(kRowRoom <= TextWriter::kMostRoom, "a row fits in a writer's room");
 
 // The style sheet: black, a monospace font, each column in its slot's colour and
 // alignment, from the column table.
@@ -269,70 +283,79 @@ void WebWriter::WriteCall(const CallRecord& call) {
 }
 
 void WebWriter::WriteJsonCall(const CallRecord& call) {
-  line_.assign(nodeCalls_ == 0 ? "\n{" : ",\n{");
-  AppendJsonText(line_, "name", call.UserName.View());
-  line_ += call.NewUserMark == '*' ? ",\"newUser\":true," : ",\"newUser\":false,";
-  AppendJsonText(line_, "from", PlaceOf(call));
-  line_ += ',';
-  AppendJsonSpeed(line_, call);
-  line_ += ',';
-  AppendJsonText(line_, "on", call.TimeOn.View());
-  line_ += ',';
-  AppendJsonText(line_, "off", call.TimeOff.View());
-  line_ += ',';
-  AppendJsonNumber(line_, "uploads", call.Uploads);
-  line_ += ',';
-  AppendJsonNumber(line_, "downloads", call.Downloads);
-  line_ += ',';
-  AppendJsonNumber(line_, "messages", call.Messages);
-  line_ += ',';
-  AppendJsonNumber(line_, "doors", call.Doors);
-  line_ += ',';
-  AppendJsonText(line_, "logOff", call.LogoffCode.View());
-  line_ += ",\"date\":{";
-  AppendJsonNumber(line_, "month", call.Date.Month);
-  line_ += ',';
-  AppendJsonNumber(line_, "day", call.Date.Day);
-  line_ += ',';
-  AppendJsonNumber(line_, "year", call.Date.Year);
-  line_ += "}}";
-  data_->Write(line_);
+  InPlace out{data_->Room(kRowRoom)};
+  char* start = out.At;
+  out.Text(nodeCalls_ == 0 ? "\n{\"name\":" : ",\n{\"name\":");
+  out.Json(call.UserName.View());
+  out.Text(call.NewUserMark == '*' ? ",\"newUser\":true,\"from\":" : ",\"newUser\":false,\"from\":");
+  out.Json(PlaceOf(call));
+  std::string_view speed = WithoutBlanksAround(call.Speed.View());
+  bool number = !speed.empty() && speed.find_first_not_of("0123456789") == std::string_view::npos;
+  out.Text(",\"bps\":");
+  out.Text(number ? speed : "null");
+  out.Text(call.Speed.View() == "LOCA" ? ",\"local\":true,\"on\":" : ",\"local\":false,\"on\":");
+  out.Json(call.TimeOn.View());
+  out.Text(",\"off\":");
+  out.Json(call.TimeOff.View());
+  out.Text(",\"uploads\":");
+  out.Number(call.Uploads);
+  out.Text(",\"downloads\":");
+  out.Number(call.Downloads);
+  out.Text(",\"messages\":");
+  out.Number(call.Messages);
+  out.Text(",\"doors\":");
+  out.Number(call.Doors);
+  out.Text(",\"logOff\":");
+  out.Json(call.LogoffCode.View());
+  out.Text(",\"date\":{\"month\":");
+  out.Number(call.Date.Month);
+  out.Text(",\"day\":");
+  out.Number(call.Date.Day);
+  out.Text(",\"year\":");
+  out.Number(call.Date.Year);
+  out.Text("}}");
+  data_->Wrote(static_cast<std::size_t>(out.At - start));
 }
 
-// A row of the node's table, opened at its first call. Each cell holds what the
-// bulletin's column shows, without the blanks of its alignment; a text the
-// column cuts is whole in the cell's title.
-void WebWriter::WriteTableRow(const CallRecord& call) {
-  line_.clear();
-  if (nodeCalls_ == 0) {
-    std::string number = std::to_string(node_);
-    line_ += "<div class=\"calls\" role=\"region\" aria-label=\"Calls to node " + number +
-             "\" tabindex=\"0\">\n<table>\n<caption>Calls to node " + number + "</caption>\n<thead><tr>";
-    for (const BulletinColumn& column : kColumns) {
-      line_ += "<th scope=\"col\">";
-      line_ += column.Title.empty() ? "<span title=\"New user\">*</span>" : column.Title;
-      line_ += "</th>";
-    }
-    line_ += "</tr></thead>\n<tbody>\n";
+// The head of a node's table, before its first row.
+void WebWriter::WriteTableHead() {
+  std::string number = std::to_string(node_);
+  std::string head = "<div class=\"calls\" role=\"region\" aria-label=\"Calls to node " + number +
+                     "\" tabindex=\"0\">\n<table>\n<caption>Calls to node " + number + "</caption>\n<thead><tr>";
+  for (const BulletinColumn& column : kColumns) {
+    head += "<th scope=\"col\">";
+    head += column.Title.empty() ? "<span title=\"New user\">*</span>" : column.Title;
+    head += "</th>";
   }
-  line_ += "<tr>";
+  head += "</tr></thead>\n<tbody>\n";
+  tablesText_->Write(head);
+}
+
+// A row of the node's table. Each cell holds what the bulletin's column shows,
+// without the blanks of its alignment; a text the column cuts is whole in the
+// cell's title.
+void WebWriter::WriteTableRow(const CallRecord& call) {
+  if (nodeCalls_ == 0) WriteTableHead();
+  InPlace out{tablesText_->Room(kRowRoom)};
+  char* start = out.At;
+  out.Text("<tr>");
   Digits digits;
   for (std::size_t c = 0; c < ColumnCount; ++c) {
     std::string_view whole = ColumnText(call, c, digits);
     std::string_view cell = WithoutBlanksAround(whole.substr(0, kColumns[c].Width));
     std::string_view full = WithoutBlanksAround(whole);
-    line_ += c == NameColumn ? "<th scope=\"row\"" : "<td";
+    out.Text(c == NameColumn ? "<th scope=\"row\"" : "<td");
     if (full != cell) {
-      line_ += " title=\"";
-      AppendHtml(line_, full);
-      line_ += '"';
+      out.Text(" title=\"");
+      out.Html(full);
+      out.Text("\"");
     }
-    line_ += '>';
-    AppendHtml(line_, cell);
-    line_ += c == NameColumn ? "</th>" : "</td>";
+    out.Text(">");
+    out.Html(cell);
+    out.Text(c == NameColumn ? "</th>" : "</td>");
   }
-  line_ += "</tr>\n";
-  tablesText_->Write(line_);
+  out.Text("</tr>\n");
+  tablesText_->Wrote(static_cast<std::size_t>(out.At - start));
 }
 
 void WebWriter::EndNode(const NodeTotals& totals) {

@@ -57,6 +57,7 @@ class WebWriter final : public CallWriter {
   void Start(std::string_view directory);
   void WriteJsonHead();
   void WriteJsonCall(const CallRecord& call);
+  void WriteTableHead();
   void WriteTableRow(const CallRecord& call);
   void WriteJsonNodeEnd(const NodeTotals& totals);
   void WriteTablesNodeEnd(const NodeTotals& totals);
@@ -73,7 +74,6 @@ class WebWriter final : public CallWriter {
   CallCounts counts_;
   std::uint16_t node_ = 0;
   std::uint64_t nodeCalls_ = 0;
-  std::string line_;  // reused for each row
 };
 
 // The page's and the data's file names in directory.
