@@ -26,7 +26,8 @@ RunResult RunExampleBoard(const TempTree& dir) {
 }
 
 ShellResult BrowserCheck(const TempTree& dir, int nodes) {
-  std::string command = Quoted(kSource + "/tests/e2e/web_page_check.py") + " " + Quoted(dir.Path("www/index.html"));
+  std::string command =
+      "timeout 120 " + Quoted(kSource + "/tests/e2e/web_page_check.py") + " " + Quoted(dir.Path("www/index.html"));
   for (int node = 1; node <= nodes; ++node) command += " " + Quoted(dir.Path("BULL" + std::to_string(node)));
   return RunShell(command + " 2>&1");
 }
