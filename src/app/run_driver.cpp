@@ -108,8 +108,12 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
 // The web page and its data of the run, written beside the bulletins.
 std::unique_ptr<WebWriter> StartWeb(Program& program, std::string_view directory) {
   const ReportPeriod& period = program.Scanner.Period;
-  WebRun run{period.Mode, std::string(program.Config.BbsName.View()), period.Reference,
-             program.Services.Time.Today(), program.Services.Time.Now(), program.Config.Colours};
+  WebRun run{period.Mode,
+             std::string(program.Config.BbsName.View()),
+             period.Reference,
+             program.Services.Time.Today(),
+             program.Services.Time.Now(),
+             program.Config.Colours};
   return std::make_unique<WebWriter>(program.Services.Files, directory, std::move(run));
 }
 

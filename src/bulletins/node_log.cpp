@@ -44,8 +44,8 @@ class RowsAndCallsListener final : public ScanListener {
 
 }  // namespace
 
-void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer,
-                 DateProgress& progress, CallWriter* alsoTo) {
+void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer, DateProgress& progress,
+                 CallWriter* alsoTo) {
   TextReader reader(std::move(log), &LogMarkers());
   if (alsoTo != nullptr) {
     RowsAndCallsListener listener(progress, writer, *alsoTo);

@@ -26,7 +26,7 @@ class CallWriter {
 // When it returns, every caller row is written through writer (and each call to
 // alsoTo, when given) and the log is closed, so the writer is free for the node's
 // totals; a read or write error is raised after the rows before it.
-void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer,
-                 DateProgress& progress, CallWriter* alsoTo = nullptr);
+void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer, DateProgress& progress,
+                 CallWriter* alsoTo = nullptr);
 
 }  // namespace korvalt

@@ -103,12 +103,14 @@ TEST(RunDriver, FileFaultsStopTheRunWithTheirCodesAndKeepTheEarlierBulletin) {
 
 TEST(RunDriver, WebPageAndDataComeWithTheBulletinsOfEveryNode) {
   Machine m;
-  m.files.Files["ACT1"] = std::string(20, '-') + "\r\n10:00 ANN [1] - ROME at 2400 baud on Tue 03-14-95\r\n10:05 Signed off NORMALLY\r\n";
+  m.files.Files["ACT1"] =
+      std::string(20, '-') + "\r\n10:00 ANN [1] - ROME at 2400 baud on Tue 03-14-95\r\n10:05 Signed off NORMALLY\r\n";
   m.files.Files["ACT2"] = "";
   m.files.Directories.insert("C:\\WWW");
   EXPECT_EQ(0, m.Run("", "/www"));
   const std::string& page = m.files.Files["/www/index.html"];
-  EXPECT_NE(std::string::npos, page.find("<tr><th scope=\"row\">ANN</th><td></td><td>ROME</td><td>2400</td><td>10:00</td>"));
+  EXPECT_NE(std::string::npos,
+            page.find("<tr><th scope=\"row\">ANN</th><td></td><td>ROME</td><td>2400</td><td>10:00</td>"));
   EXPECT_NE(std::string::npos, page.find("<h2 id=\"node-2\">Node 2</h2>\n<p class=\"none\">No calls found yesterday"));
   EXPECT_NE(std::string::npos, m.files.Files["/www/korvalt.json"].find("\"callsByHour\":[0,0,0,0,0,0,0,0,0,0,1,0,"));
 }
