@@ -1,8 +1,12 @@
 #include "app/run_driver.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/text_layers.h"
 #include "bulletins/bulletin_writer.h"
@@ -24,6 +28,76 @@ namespace {
 constexpr std::uint8_t kProgressForeground = 15;
 constexpr std::uint8_t kProgressBackground = 0;
 
+// The texts of 0 to 99 right-aligned in two characters, blank-filled: every part of
+// a date line that is two digits.
+constexpr auto kTwoCharacterNumbers = [] {
+  std::array<std::array<char, 2>, 100> texts{};
+  for (std::size_t value = 0; value < texts.size(); ++value) {
+    texts[value] = {value < 10 ? ' ' : static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  }
+  return texts;
+}();
+
+// A date part's decimal text: right-aligned in two characters, blank-filled, or
+// its first two when longer (aligned), or whole. 0 to 99 come from the table; only
+// a part with a sign has its text made, in spare.
+std::string_view DatePartText(std::int16_t value, bool aligned, std::string& spare) {
+  if (value >= 0 && value < static_cast<std::int16_t>(kTwoCharacterNumbers.size())) [[likely]] {
+    std::string_view two(kTwoCharacterNumbers[static_cast<std::size_t>(value)].data(), 2);
+    return aligned || value >= 10 ? two : two.substr(1);
+  }
+  spare = NumberToText(value);  // at least two characters: a sign, or three digits
+  return aligned ? std::string_view(spare).substr(0, 2) : std::string_view(spare);
+}
+
+// The progress display: the date of the date line the scanner passed last, in rows
+// 2 to 4 ("Day   : ", "Month : ", "Year  : " and the number), above a line of 50
+// dashes. The labels and the line are drawn with the first date of the run; after
+// that a date writes only the numbers that changed. Nothing else is drawn during a
+// run, so that leaves the same screen as drawing all four rows each time, at a few
+// loads and stores for a log that brings a new date with nearly every call.
+class DateProgressDisplay final : public DateProgress {
+ public:
+  explicit DateProgressDisplay(Screen& screen) : screen_(screen) {}
+
+  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
+    if (!shown_) DrawLabels();
+    const DateParts parts{day, month, year};
+    std::array<PlacedText, kPartCount> changed;
+    std::size_t count = 0;
+    for (std::size_t part = 0; part < kPartCount; ++part) {
+      if (shown_ && (*shown_)[part] == parts[part]) continue;  // most dates change only the day
+      changed[count++] = {kNumberColumn, static_cast<std::uint8_t>(kDayRow + part),
+                          DatePartText(parts[part], part != kYear, spares_[part])};
+    }
+    shown_ = parts;
+    ShowTexts(screen_, kProgressForeground, kProgressBackground, {changed.data(), count});
+  }
+
+ private:
+  // Day, month and year, in the order of their rows.
+  static constexpr std::size_t kPartCount = 3;
+  static constexpr std::size_t kYear = 2;
+  using DateParts = std::array<std::int16_t, kPartCount>;
+  static constexpr std::uint8_t kLabelColumn = 3;
+  static constexpr std::uint8_t kDayRow = 2;
+  static constexpr std::array<std::string_view, kPartCount> kLabels{"Day   : ", "Month : ", "Year  : "};
+  static constexpr auto kNumberColumn = static_cast<std::uint8_t>(kLabelColumn + kLabels[0].size());
+
+  void DrawLabels() {
+    const std::string line = RepeatChar(50, '-');
+    const std::array<PlacedText, kPartCount + 1> labels{{{kLabelColumn, kDayRow, kLabels[0]},
+                                                         {kLabelColumn, kDayRow + 1, kLabels[1]},
+                                                         {kLabelColumn, kDayRow + 2, kLabels[2]},
+                                                         {1, kDayRow + 3, line}}};
+    ShowTexts(screen_, kProgressForeground, kProgressBackground, labels);
+  }
+
+  Screen& screen_;
+  std::optional<DateParts> shown_;              // the numbers on the screen, once there are any
+  std::array<std::string, kPartCount> spares_;  // the texts of parts with a sign
+};
+
 // Every layer of one run of the program, made fresh by RunProgram.
 struct Program {
   explicit Program(Host& services) : Services(services) {}
@@ -34,30 +108,9 @@ struct Program {
   AnsiColourTable Ansi;
   LogScanner Scanner;
   std::unique_ptr<WebWriter> Web;  // with --web only
-};
-
-// The scanner passes only a date that differs from the last one shown (its
-// LastDate, kept across the nodes of the run), so each is drawn.
-void ShowDateProgress(Program& program, std::int16_t day, std::int16_t month, std::int16_t year) {
-  auto show = [&](std::uint8_t column, std::uint8_t row, const std::string& text) {
-    ShowText(program.Text.TextScreen, column, row, kProgressForeground, kProgressBackground, text);
-  };
-  show(3, 2, "Day   : " + AlignRight(NumberToText(day), 2, ' '));
-  show(3, 3, "Month : " + AlignRight(NumberToText(month), 2, ' '));
-  show(3, 4, "Year  : " + NumberToText(year));
-  show(1, 5, RepeatChar(50, '-'));
-}
-
-// The dates the scanner passes while it reads one node's log.
-class NodeListener final : public DateProgress {
- public:
-  explicit NodeListener(Program& program) : program_(program) {}
-  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
-    korvalt::ShowDateProgress(program_, day, month, year);
-  }
-
- private:
-  Program& program_;
+  // Kept for the whole run, as the screen is: the scanner passes only a date that
+  // differs from the last one shown (its LastDate, kept across the nodes too).
+  DateProgressDisplay Progress{Text.TextScreen};
 };
 
 RunMode ModeOfWord(std::string_view word) {
@@ -92,9 +145,9 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
   BulletinWriter writer{&plain, &colour, &program.Ansi, &program.Config.Colours, {}, {}};
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
-  NodeListener listener(program);
   if (program.Web) program.Web->BeginNode(nodeNumber);
-  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, listener, program.Web.get());
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, program.Progress,
+              program.Web.get());
   if (trace != nullptr) trace->Calls.push_back(program.Scanner.Totals.Logins);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);

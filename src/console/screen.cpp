@@ -134,7 +134,14 @@ void PutAttrs(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr at
 
 void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
               std::uint8_t background, std::string_view text) {
-  PutString(screen, column, row, MakeAttr(foreground, background), ShownPart(text));
+  const PlacedText placed{column, row, text};
+  ShowTexts(screen, foreground, background, {&placed, 1});
+}
+
+void ShowTexts(Screen& screen, std::uint8_t foreground, std::uint8_t background, std::span<const PlacedText> texts) {
+  TextAttr attr = MakeAttr(foreground, background);
+  for (const PlacedText& placed : texts) WriteString(screen, placed.Column, placed.Row, attr, ShownPart(placed.Text));
+  Changed(screen);
 }
 
 void ClearArea(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,

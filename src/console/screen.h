@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -29,6 +30,13 @@ struct Screen {
   CursorState Cursor;
 };
 
+// A text and the cell where it starts.
+struct PlacedText {
+  std::uint8_t Column;
+  std::uint8_t Row;
+  std::string_view Text;
+};
+
 // Cells of a saved rectangle, row after row, two bytes (character, attribute) each.
 using SavedCells = std::vector<std::uint8_t>;
 
@@ -40,6 +48,9 @@ void PutChars(Screen& screen, std::uint8_t column, std::uint8_t row, std::string
 void PutAttrs(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr attr, std::uint16_t count);
 void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
               std::uint8_t background, std::string_view text);
+// ShowText of each text in turn, the display told once: for a few fields drawn
+// again and again.
+void ShowTexts(Screen& screen, std::uint8_t foreground, std::uint8_t background, std::span<const PlacedText> texts);
 void ClearArea(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,
                std::uint8_t foreground, std::uint8_t background);
 void DrawBox(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t right, std::int16_t bottom,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "config/settings.h"
 #include "host/host_error.h"
 #include "support/error_of.h"
@@ -41,6 +44,37 @@ TEST(RunDriver, ProgressShowsTheLastDateLineRead) {
   EXPECT_EQ(15, m.display.Attr(5, 50));
   EXPECT_EQ(" ", m.display.Text(1, 1, 1));
   EXPECT_EQ("  ", m.display.Text(2, 1, 2));
+}
+
+// Each date is drawn over the one before it: a number as short as the one before
+// leaves that one's last character beside it (the year is not aligned).
+TEST(RunDriver, ProgressDrawsEachDateOverTheOneBefore) {
+  struct Case {
+    std::vector<std::string> dates;
+    std::string day, month, year;
+  };
+  const std::vector<Case> cases = {
+      {{"03-14-95", "03-15-95", "04-15- 5"}, "Day   : 15", "Month :  4", "Year  : 55 "},
+      {{"01-01- 5", "01-01-95"}, "Day   :  1", "Month :  1", "Year  : 95 "},
+      {{"12-31-95", "12--3-+7"}, "Day   : -3", "Month : 12", "Year  : 75 "},
+      {{"07-04-95", "xx-04--1"}, "Day   :  4", "Month :  0", "Year  : -1 "},
+      {{"07-04-95", "07-04-94"}, "Day   :  4", "Month :  7", "Year  : 94 "},
+  };
+  for (const Case& c : cases) {
+    Machine m;
+    std::string log;
+    for (const std::string& date : c.dates) log += std::string(20, '-') + "\r\nlogin on " + date + "\r\n";
+    m.files.Files["ACT1"] = log;
+    m.files.Files["ACT2"] = "";
+    EXPECT_EQ(0, m.Run(""));
+    EXPECT_EQ(c.day, m.display.Text(2, 3, 10)) << c.dates.back();
+    EXPECT_EQ(c.month, m.display.Text(3, 3, 10)) << c.dates.back();
+    EXPECT_EQ(c.year, m.display.Text(4, 3, 11)) << c.dates.back();
+    EXPECT_EQ(std::string(50, '-') + " ", m.display.Text(5, 1, 51)) << c.dates.back();
+    for (int row = 2; row <= 4; ++row) {
+      EXPECT_EQ(15, m.display.Attr(row, 12)) << c.dates.back() << " row " << row;
+    }
+  }
 }
 
 TEST(RunDriver, TodayProcessesOnlyNodeOne) {

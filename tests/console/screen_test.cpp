@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -82,6 +83,19 @@ TEST_F(ScreenTest, ShowTextCutsTo80AndRunsOnIntoTheNextRow) {
   EXPECT_EQ(31, Attr(40, 6));
   EXPECT_TRUE(RowUntouched(5, 1, 40));
   EXPECT_TRUE(RowUntouched(6, 41, 80));
+  EXPECT_EQ(1, display_.Changes);
+}
+
+TEST_F(ScreenTest, ShowTextsDrawsEachTextAndTellsTheDisplayOnce) {
+  const std::string longText(90, 'L');
+  const std::array<PlacedText, 2> texts{{{11, 2, "15"}, {1, 7, longText}}};
+  ShowTexts(S(), 14, 1, texts);
+  EXPECT_EQ("x15x", Row(2, 10, 13));
+  EXPECT_EQ(0x1E, Attr(11, 2));
+  EXPECT_EQ(0x1E, Attr(12, 2));
+  EXPECT_EQ(0x5A, Attr(13, 2));
+  EXPECT_EQ(std::string(80, 'L'), Row(7));
+  EXPECT_TRUE(RowUntouched(8));
   EXPECT_EQ(1, display_.Changes);
 }
 
