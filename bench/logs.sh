@@ -1,7 +1,7 @@
 # Shared by bench/run and bench/profile (sourced, from the repository's top): builds
 # the log maker and lays out one benchmark board per log kind and size.
 
-bench_kinds=(sparse dense bursts long)
+bench_kinds=(sparse dense bursts long days)
 
 # Builds build/bench/make_log and build/bench/bare_io from bench/.
 build_bench_tools() {

@@ -10,13 +10,14 @@
 //           (a download session, a message-reading marathon)
 //   long    event lines of 100 to 600 characters (file descriptions, search
 //           results), so most lines are seen cut and some markers lie past the cut
-// The same kind and size always give the same log.
-//   make_log [sparse|dense|bursts|long] [bytes]
+//   days    a quiet board's log: one call a day, one day in eight two, of a few
+//           to a dozen events, so nearly every call brings a new date to show
+// The other kinds have 40 calls a day. The same kind and size always give the same log.
+//   make_log [sparse|dense|bursts|long|days] [bytes]
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -61,12 +62,17 @@ class LogMaker {
  public:
   explicit LogMaker(std::uint64_t target) : target_(target) {}
 
-  void Make(const std::function<void(LogMaker&)>& call) {
-    for (unsigned number = 0; written_ < target_; ++number) {
-      day_ = number / 40 % 28 + 1;
-      month_ = number / 1120 % 12 + 1;
-      call(*this);
-      if (out.size() > (1u << 20)) Flush();
+  // Calls until the target size; callsADay gives each day's number of calls.
+  void Make(void (*call)(LogMaker&), unsigned (*callsADay)(LogMaker&)) {
+    unsigned days = 0;
+    while (written_ < target_) {
+      day_ = days % 28 + 1;
+      month_ = days / 28 % 12 + 1;
+      ++days;
+      for (unsigned calls = callsADay(*this); calls > 0 && written_ < target_; --calls) {
+        call(*this);
+        if (out.size() > (1u << 20)) Flush();
+      }
     }
     Flush();
   }
@@ -187,21 +193,40 @@ void LongCall(LogMaker& log) {
   log.SignOff();
 }
 
+// A few to a dozen events, as in a sparse call.
+void QuietCall(LogMaker& log) {
+  log.Separator();
+  log.Login();
+  unsigned events = 3 + log.Below(10);
+  for (unsigned e = 0; e < events; ++e) log.Line(log.Pick(kEvents));
+  if (log.Below(50) != 0) log.SignOff();
+}
+
+unsigned FortyCallsADay(LogMaker&) { return 40; }
+unsigned OneOrTwoCallsADay(LogMaker& log) { return log.Below(8) == 0 ? 2 : 1; }
+
+struct LogKind {
+  const char* name;
+  void (*call)(LogMaker&);
+  unsigned (*callsADay)(LogMaker&);
+};
+const LogKind kKinds[] = {{"sparse", SparseCall, FortyCallsADay},
+                          {"dense", DenseCall, FortyCallsADay},
+                          {"bursts", BurstCall, FortyCallsADay},
+                          {"long", LongCall, FortyCallsADay},
+                          {"days", QuietCall, OneOrTwoCallsADay}};
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-  const char* kind = argc > 1 ? argv[1] : "sparse";
+  const char* name = argc > 1 ? argv[1] : "sparse";
   std::uint64_t target = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : (std::uint64_t{1} << 30);
-  void (*call)(LogMaker&) = nullptr;
-  if (std::strcmp(kind, "sparse") == 0) call = SparseCall;
-  if (std::strcmp(kind, "dense") == 0) call = DenseCall;
-  if (std::strcmp(kind, "bursts") == 0) call = BurstCall;
-  if (std::strcmp(kind, "long") == 0) call = LongCall;
-  if (call == nullptr || target == 0) {
-    std::fprintf(stderr, "usage: make_log [sparse|dense|bursts|long] [bytes]\n");
-    return 2;
+  for (const LogKind& kind : kKinds) {
+    if (std::strcmp(name, kind.name) != 0 || target == 0) continue;
+    LogMaker log(target);
+    log.Make(kind.call, kind.callsADay);
+    return 0;
   }
-  LogMaker log(target);
-  log.Make(call);
-  return 0;
+  std::fprintf(stderr, "usage: make_log [sparse|dense|bursts|long|days] [bytes]\n");
+  return 2;
 }
