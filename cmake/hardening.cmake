@@ -23,4 +23,12 @@ endif()
 
 check_pie_supported(LANGUAGES CXX)
 set(CMAKE_POSITION_INDEPENDENT_CODE ON)
+# The program's logic is a static library, compiled with -fPIC. Without this flag
+# the compiler must allow for any of its functions being replaced by another of the
+# same name at load time, and so calls even the smallest ones in their own file
+# instead of inlining them. The library is only ever linked into executables.
+check_cxx_compiler_flag(-fno-semantic-interposition KORVALT_HAS_NO_SEMANTIC_INTERPOSITION)
+if(KORVALT_HAS_NO_SEMANTIC_INTERPOSITION)
+  add_compile_options(-fno-semantic-interposition)
+endif()
 add_link_options(LINKER:-z,relro LINKER:-z,now)
