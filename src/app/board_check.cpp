@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/run_driver.h"
-#include "scan/text_files.h"
+#include "scan/line_reader.h"
 #include "text/file_names.h"
 #include "text/strings.h"
 
@@ -81,7 +81,7 @@ std::string Count(std::uint64_t value, std::string_view unit) {
 // Lines as every reader of the program ends them; nothing when the file cannot be read.
 std::optional<std::uint64_t> LineCount(FileSystem& files, std::string_view dosName) {
   try {
-    TextReader reader(files.OpenForReading(dosName));
+    LineReader reader(files.OpenForReading(dosName));
     std::uint64_t lines = 0;
     std::string_view line;
     while (reader.ReadLine(line, 0)) ++lines;

@@ -15,7 +15,7 @@
 #include "bulletins/report_date.h"
 #include "config/settings.h"
 #include "host/host_error.h"
-#include "scan/text_files.h"
+#include "scan/text_writer.h"
 #include "setup/setup_dialogue.h"
 #include "text/short_string.h"
 #include "text/strings.h"

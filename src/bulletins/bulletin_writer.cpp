@@ -79,7 +79,6 @@ struct Column {
 };
 constexpr Column ColumnOf(std::size_t index) { return {ColumnStart(index), kColumns[index].Width}; }
 constexpr Column kLastColumn = ColumnOf(ColumnCount - 1);
-constexpr std::string_view kLineEnd = "\r\n";
 constexpr Column kLineEndColumn{kRowLength, kLineEnd.size()};
 static_assert(kLineEndColumn.At + kLineEndColumn.Width == RowLayout::kPlainLength, "the row and the line end");
 // The plain line's room: a column's moves pass its end by at most a whole move.

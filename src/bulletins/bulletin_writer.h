@@ -13,7 +13,7 @@
 #include "bulletins/report_date.h"
 #include "config/settings.h"
 #include "layout/bulletin_layout.h"
-#include "scan/text_files.h"
+#include "scan/text_writer.h"
 #include "text/short_string.h"
 
 namespace korvalt {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "scan/marked_line_reader.h"
 #include "scan/substring_set.h"
 #include "text/strings.h"
 
@@ -374,7 +375,7 @@ void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener
   AddCounted(scanner);
 }
 
-void ScanLog(LogScanner& scanner, TextReader& reader, ScanListener& listener) {
+void ScanLog(LogScanner& scanner, MarkedLineReader& reader, ScanListener& listener) {
   LogVisitor visitor(scanner, listener);
   try {
     reader.VisitLines(kLogLineLength, visitor);

@@ -10,11 +10,11 @@
 #include <string_view>
 
 #include "bulletins/report_date.h"
-#include "scan/text_files.h"
 #include "text/short_string.h"
 
 namespace korvalt {
 
+class MarkedLineReader;
 class SubstringSet;
 
 // The date of a date line (the line after a separator).
@@ -126,7 +126,7 @@ struct LineMarks {
 void BeginNode(LogScanner& scanner);
 LineMarks MarkLine(std::string_view line);
 // The texts the event tests look for (the separator's among them), for a
-// TextReader to find in each line.
+// MarkedLineReader to find in each line.
 const SubstringSet& LogMarkers();
 // One log line, at most kLogLineLength characters (a reader cuts longer ones).
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener);
@@ -139,6 +139,6 @@ inline constexpr std::size_t kLogLineLength = 100;
 // without a marker, which change nothing unless they are read as date lines: those
 // the scanner asks it for. A read error is raised after the lines before it, with
 // Call and Totals whole.
-void ScanLog(LogScanner& scanner, TextReader& reader, ScanListener& listener);
+void ScanLog(LogScanner& scanner, MarkedLineReader& reader, ScanListener& listener);
 
 }  // namespace korvalt

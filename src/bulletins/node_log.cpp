@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "scan/text_files.h"
+#include "scan/marked_line_reader.h"
 
 namespace korvalt {
 
@@ -46,7 +46,7 @@ class RowsAndCallsListener final : public ScanListener {
 
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer, DateProgress& progress,
                  CallWriter* alsoTo) {
-  TextReader reader(std::move(log), &LogMarkers());
+  MarkedLineReader reader(std::move(log), LogMarkers());
   if (alsoTo != nullptr) {
     RowsAndCallsListener listener(progress, writer, *alsoTo);
     ScanLog(scanner, reader, listener);

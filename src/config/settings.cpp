@@ -5,7 +5,8 @@
 #include <string>
 
 #include "host/host_error.h"
-#include "scan/text_files.h"
+#include "scan/line_reader.h"
+#include "scan/text_writer.h"
 #include "text/numbers.h"
 #include "text/strings.h"
 
@@ -39,7 +40,7 @@ std::optional<ConfigNumber> ParseConfigNumber(std::string_view token) {
 // number are skipped across lines; the rest of a number's line is ignored. At the
 // end of the file a text reads empty and a number 0.
 struct ConfigReader {
-  TextReader Reader;
+  LineReader Reader;
   std::string Location;
   std::string HostName;  // the file as the sysop finds it on the host
   std::uint32_t LineNumber = 0;
@@ -89,7 +90,7 @@ std::uint16_t UsedNodeCount(std::uint16_t count) {
 void LoadSettings(Settings& settings, FileSystem& files) {
   std::string location = files.FullPath(kConfigName);
   std::string hostName = files.Facts(location).HostPath;
-  ConfigReader config{TextReader(files.OpenForReading(location)), location, hostName.empty() ? location : hostName};
+  ConfigReader config{LineReader(files.OpenForReading(location)), location, hostName.empty() ? location : hostName};
   settings.BbsName = config.ReadText(20);
   ConfigNumber count = config.ReadNumber();
   std::uint16_t nodes = count.Minus ? 0 : count.Low16;

@@ -5,11 +5,10 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "scan/text_format.h"
 #include "scan/vector_pass.h"
 
 namespace korvalt {
-
-inline constexpr char kEndOfText = 26;  // Ctrl-Z
 
 // Sets bits[0, words) for the words blocks of 64 bytes at bytes; pass is one of
 // AvailableVectorPasses(). True when one of the bytes is Ctrl-Z, which is so rare

@@ -7,6 +7,7 @@
 #include "bulletins/bulletin_writer.h"
 #include "host/host_error.h"
 #include "layout/bulletin_layout.h"
+#include "scan/marked_line_reader.h"
 #include "text/strings.h"
 #include "web/web_text.h"
 
@@ -455,8 +456,8 @@ void WebWriter::Close() {
     data_->Write(std::string(node_ == 0 ? "" : "\n") + "]}\n");
     tablesText_->Close();
     WritePageHead();
-    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(TextReader::kBufferSize);
-    while (std::size_t n = tables_->Read(buffer.get(), TextReader::kBufferSize)) {
+    std::unique_ptr<char[]> buffer = std::make_unique_for_overwrite<char[]>(MarkedLineReader::kBufferSize);
+    while (std::size_t n = tables_->Read(buffer.get(), MarkedLineReader::kBufferSize)) {
       page_->Write(std::string_view(buffer.get(), n));
     }
     page_->Write("</main>\n</body>\n</html>\n");

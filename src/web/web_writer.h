@@ -19,7 +19,7 @@
 #include "config/settings.h"
 #include "host/clock.h"
 #include "host/files.h"
-#include "scan/text_files.h"
+#include "scan/text_writer.h"
 #include "web/call_chart.h"
 
 namespace korvalt {

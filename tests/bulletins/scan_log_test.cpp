@@ -8,13 +8,15 @@
 
 #include "bulletins/log_scanner.h"
 #include "host/host_error.h"
+#include "scan/line_reader.h"
+#include "scan/marked_line_reader.h"
 #include "scan_summary.h"
 #include "support/piece_input.h"
 
 namespace korvalt {
 namespace {
 
-constexpr std::size_t kRefill = TextReader::kBufferSize;  // what a reader asks of the file at a time
+constexpr std::size_t kRefill = MarkedLineReader::kBufferSize;  // what a reader asks of the file at a time
 constexpr std::size_t kSmallPieces = 7777;   // refills that fall anywhere
 constexpr std::size_t kWholeReads = std::numeric_limits<std::size_t>::max();  // as a regular file gives them
 
@@ -48,11 +50,11 @@ LogScanner StartScanner() {
   return scanner;
 }
 
-// What one TextReader and the scanner line by line give: the reference.
+// What a plain LineReader and the scanner line by line give: the reference.
 std::string ScanEveryLine(const std::string& log, std::size_t largestPiece = kSmallPieces) {
   LogScanner scanner = StartScanner();
   Outcome outcome;
-  TextReader reader(PieceFile(log, largestPiece));
+  LineReader reader(PieceFile(log, largestPiece));
   std::string_view line;
   while (reader.ReadLine(line, kLogLineLength)) ScanLine(scanner, line, outcome);
   outcome.End(scanner);
@@ -64,7 +66,7 @@ std::string ScanEveryLine(const std::string& log, std::size_t largestPiece = kSm
 std::string ScanMarked(const std::string& log, std::size_t largestPiece = kSmallPieces, bool failAtEnd = false) {
   LogScanner scanner = StartScanner();
   Outcome outcome;
-  TextReader reader(PieceFile(log, largestPiece, failAtEnd), &LogMarkers());
+  MarkedLineReader reader(PieceFile(log, largestPiece, failAtEnd), LogMarkers());
   try {
     ScanLog(scanner, reader, outcome);
     EXPECT_FALSE(failAtEnd) << "the read error was lost";

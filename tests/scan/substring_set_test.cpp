@@ -123,7 +123,7 @@ LinesBuffer MakeLines(std::mt19937& random, std::size_t atLeast, Length length) 
   return buffer;
 }
 
-// The same through the two steps over one buffer of many lines, as a TextReader
+// The same through the two steps over one buffer of many lines, as a MarkedLineReader
 // takes them: the lines start anywhere in the marked words.
 TEST(SubstringSet, MarkedBufferAgreesWithAPlainSearch) {
   std::mt19937 random(12);

@@ -18,7 +18,8 @@
 
 #include "host/host_error.h"
 #include "host/linux/interrupts.h"
-#include "scan/text_files.h"
+#include "scan/line_reader.h"
+#include "scan/text_writer.h"
 #include "support/error_of.h"
 #include "support/file_calls.h"
 #include "support/temp_tree.h"
@@ -127,7 +128,7 @@ TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
     drives.HostDirectory['C' - 'A'] = tree.Root();
     HostFileSystem files(drives, tree.Root(), [](const std::string&) { return std::string(); });
     auto read = [&files](std::string_view dosName) {
-      TextReader reader(files.OpenForReading(dosName));
+      LineReader reader(files.OpenForReading(dosName));
       std::string_view line;
       std::string text = reader.ReadLine(line, 255) ? std::string(line) : "(empty)";
       reader.Close();
@@ -322,7 +323,7 @@ TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
 TEST_F(HostFiles, AFailingReadIsError100) {
   // Reading the process's own memory at offset 0 fails with an I/O error.
   drives_.HostDirectory['P' - 'A'] = "/proc/self";
-  TextReader reader(Files().OpenForReading("P:\\MEM"));
+  LineReader reader(Files().OpenForReading("P:\\MEM"));
   std::string_view line;
   EXPECT_EQ("100 at P:\\MEM", ErrorOf([&] { reader.ReadLine(line, 255); }));
 }
@@ -354,7 +355,7 @@ TEST_F(HostFiles, OnlyARegularFileOrAFifoIsReadAndAFifoWaitsBoundedForItsWriter)
   files_.reset();
   int writer = open(tree_.Path("c/bbs/ACT1").c_str(), O_RDWR);
   ASSERT_EQ(5, write(writer, "one\r\n", 5));
-  TextReader reader(Files().OpenForReading("ACT1"));
+  LineReader reader(Files().OpenForReading("ACT1"));
   std::string_view line;
   ASSERT_TRUE(reader.ReadLine(line, 255));
   EXPECT_EQ("one", line);

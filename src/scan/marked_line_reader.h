@@ -1,6 +1,7 @@
-// Text files line by line: a reader that finds its lines' ends (and, given a set of
-// texts, the lines that may hold them) a buffer at a time, and a buffered writer.
-// Both work on the host's files (host/files.h) and add nothing to them.
+// A text file read line by line for the lines that may hold one of a set of texts:
+// a buffer at a time, one vector pass marks the line ends and one the places where
+// a text may start, and the lines without a mark are passed over. It reads lines
+// as scan/line_reader.h does, which is the plain form of it.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +16,7 @@
 
 namespace korvalt {
 
-// What TextReader::VisitLines hands lines to. A visitor of a final class is called
+// What MarkedLineReader::VisitLines hands lines to. A visitor of a final class is called
 // straight, its Visit inlined into the reader's loop.
 class LineVisitor {
  public:
@@ -124,7 +125,7 @@ class MarkedPositions {
   std::uint64_t rest_ = 0;  // the marks of word_ not yet passed
 };
 
-// The common case of TextReader::VisitLines, in one loop: hands visitor the lines
+// The common case of MarkedLineReader::VisitLines, in one loop: hands visitor the lines
 // of buffer from position (a line's start) on that start before its SafeEnd, and
 // moves position past them. A line the visitor asked for is handed over whatever
 // it holds; otherwise the loop goes from one marked position to the next, and only
@@ -162,29 +163,25 @@ bool VisitMarkedLines(const MarkedBuffer& buffer, std::size_t& position, std::si
   return wanted;
 }
 
-// Reads a text file line by line with a large buffer, never the whole file: a line
-// ends at LF, CR LF or a lone CR; Ctrl-Z (26) ends the text; bytes are taken as
-// they are. Given a set of texts, it also finds which of them each line holds, in
-// one pass over each buffer.
-class TextReader {
+// Reads a text file line by line with a large buffer, never the whole file, and
+// finds which of the texts each line holds, in one pass over each buffer. Lines end
+// as LineReader's do.
+class MarkedLineReader {
  public:
   // What the reader asks of the file at a time: 128 KiB stays in the processor's
   // cache between the copy out of the kernel and the passes over it, and takes half
   // as many reads as 64 KiB.
   static constexpr std::size_t kBufferSize = std::size_t{1} << 17;
 
-  explicit TextReader(std::unique_ptr<InputFile> file, const SubstringSet* texts = nullptr);
-  ~TextReader();
-  TextReader(const TextReader&) = delete;
-  TextReader& operator=(const TextReader&) = delete;
+  MarkedLineReader(std::unique_ptr<InputFile> file, const SubstringSet& texts);
+  ~MarkedLineReader();
+  MarkedLineReader(const MarkedLineReader&) = delete;
+  MarkedLineReader& operator=(const MarkedLineReader&) = delete;
 
-  // The next line, cut to its first maxLength bytes (the rest of it is skipped).
-  // The view stays valid until the next call. False at the end of the text.
-  bool ReadLine(std::string_view& line, std::size_t maxLength);
-  // For a reader made with texts: hands the lines from the next to the end of the
-  // text to visitor, each cut as ReadLine cuts it, but may pass over the lines in
-  // which none of the texts stands (most of a log's lines, in a few instructions),
-  // unless the visitor asked for the line. The first line is always handed over.
+  // Hands the lines from the next to the end of the text to visitor, each cut to
+  // its first maxLength bytes, but may pass over the lines in which none of the
+  // texts stands (most of a log's lines, in a few instructions), unless the
+  // visitor asked for the line. The first line is always handed over.
   template <typename Visitor>
   void VisitLines(std::size_t maxLength, Visitor& visitor);
   void Close();
@@ -193,9 +190,9 @@ class TextReader {
   // The steps of VisitLines. The part of the buffer that VisitMarkedLines may take,
   // from the reader's position, which it moves; false when there is none.
   bool MarkedPart(MarkedBuffer& part, std::size_t*& position);
-  // The texts matter only in each line's first maxLength bytes, from the next
+  // The texts are marked only in each line's first maxLength bytes, from the next
   // buffer on (the one held, if any, has marks for whole lines).
-  void LookFor(std::size_t maxLength);
+  void SetMarkCut(std::size_t maxLength);
   void PassLinesWithoutTexts();
   bool ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found);
 
@@ -204,12 +201,12 @@ class TextReader {
 };
 
 template <typename Visitor>
-void TextReader::VisitLines(std::size_t maxLength, Visitor& visitor) {
+void MarkedLineReader::VisitLines(std::size_t maxLength, Visitor& visitor) {
   std::string_view line;
   std::uint32_t found = 0;
   MarkedBuffer part;
   std::size_t* position = nullptr;
-  LookFor(maxLength);
+  SetMarkCut(maxLength);
   for (bool wanted = true;;) {
     if (MarkedPart(part, position)) wanted = VisitMarkedLines(part, *position, maxLength, visitor, wanted);
     if (!wanted) PassLinesWithoutTexts();
@@ -217,30 +214,5 @@ void TextReader::VisitLines(std::size_t maxLength, Visitor& visitor) {
     wanted = visitor.Visit(line, found);
   }
 }
-
-// Writes text through a large buffer into an OutputFile.
-class TextWriter {
- public:
-  explicit TextWriter(std::unique_ptr<OutputFile> file);
-  ~TextWriter();
-  TextWriter(const TextWriter&) = delete;
-  TextWriter& operator=(const TextWriter&) = delete;
-
-  void Write(std::string_view text);
-  void WriteLine(std::string_view text);  // text, then CR LF
-  // Room for size bytes (at most kMostRoom) at the end of what is written, to
-  // build text in place; Wrote then takes the first size bytes of it.
-  static constexpr std::size_t kMostRoom = 4096;
-  char* Room(std::size_t size);
-  void Wrote(std::size_t size);
-  // Flushes and commits the file (see OutputFile::Commit).
-  void Close();
-  // Flushes both and commits them as a pair (see FileSystem::CommitTogether).
-  static void CloseTogether(FileSystem& files, TextWriter& first, TextWriter& second);
-
- private:
-  struct State;
-  std::unique_ptr<State> state_;
-};
 
 }  // namespace korvalt
