@@ -4,13 +4,12 @@
 // can be copied and reset freely on the per-line path of a bulletin run.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-#include "text/strings.h"
 
 namespace korvalt {
 
@@ -35,14 +34,8 @@ class ShortString {
 
   void Assign(std::string_view text) {
     length_ = Kept(text.size());
-    PutText<Max>(chars_.data(), text.substr(0, length_));  // a few fixed moves: records are filled per log line
-  }
-
-  // Another short string's text, copied with moves no wider than the shorter of the two.
-  template <std::size_t Other>
-  void Assign(const ShortString<Other>& text) {
-    length_ = Kept(text.size());
-    PutText<(Other < Max ? Other : Max)>(chars_.data(), text.View().substr(0, length_));
+    chars_.fill('\0');
+    std::copy_n(text.data(), length_, chars_.data());
   }
 
   // Appends as much of text as still fits.
@@ -54,11 +47,10 @@ class ShortString {
   }
 
   std::string_view View() const { return std::string_view(chars_.data(), length_); }
-  // All Max characters held: the text, then what longer texts before it left. For
-  // moves of a fixed size that take the text and more, the more covered after.
+  // All Max characters held: the text, then NULs. For moves of a fixed size that
+  // take the text and more.
   const std::array<char, Max>& Store() const { return chars_; }
   operator std::string_view() const { return View(); }  // NOLINT: reads like a string
-  std::string Str() const { return std::string(View()); }
 
   std::size_t size() const { return length_; }
   bool empty() const { return length_ == 0; }

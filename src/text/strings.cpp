@@ -1,7 +1,5 @@
 #include "text/strings.h"
 
-#include <cstring>
-
 namespace korvalt {
 
 namespace {
@@ -10,45 +8,16 @@ constexpr std::size_t kMaxShortString = 255;
 std::string_view Cut(std::string_view text) { return text.substr(0, kMaxShortString); }
 }  // namespace
 
-namespace {
-
-// Short copies and fills by at most a few overlapping moves of a fixed size, which
-// become plain loads and stores: far cheaper than a call for the short texts of a
-// caller row, written by the million.
-void FillBytes(char* out, char fill, std::size_t count) {
-  if (count >= 8) {
-    std::uint64_t word = 0x0101010101010101u * static_cast<std::uint8_t>(fill);
-    for (std::size_t at = 0; at + 8 < count; at += 8) std::memcpy(out + at, &word, 8);
-    std::memcpy(out + count - 8, &word, 8);
-  } else {
-    for (std::size_t at = 0; at < count; ++at) out[at] = fill;
-  }
-}
-
-}  // namespace
-
-char* PutAlignedLeft(char* out, std::string_view text, std::uint8_t width, char fill) {
-  std::string_view kept = text.substr(0, width);
-  char* end = PutText(out, kept);
-  FillBytes(end, fill, width - kept.size());
-  return out + width;
-}
-
-char* PutAlignedRight(char* out, std::string_view text, std::uint8_t width, char fill) {
-  std::string_view kept = text.substr(0, width);
-  FillBytes(out, fill, width - kept.size());
-  return PutText(out + width - kept.size(), kept);
-}
-
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill) {
-  std::string result(width, fill);
-  PutAlignedLeft(result.data(), text, width, fill);
+  std::string result(text.substr(0, width));
+  result.resize(width, fill);
   return result;
 }
 
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill) {
-  std::string result(width, fill);
-  PutAlignedRight(result.data(), text, width, fill);
+  std::string_view kept = text.substr(0, width);
+  std::string result(width - kept.size(), fill);
+  result.append(kept);
   return result;
 }
 

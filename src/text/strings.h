@@ -6,7 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,37 +20,6 @@ constexpr std::size_t kLineTextLength = 80;
 std::string AlignLeft(std::string_view text, std::uint8_t width, char fill);
 // Exactly width characters: fill then text (a longer text: its first width characters).
 std::string AlignRight(std::string_view text, std::uint8_t width, char fill);
-// The same, put at out (width characters of room), returning out + width: for rows
-// written by the million without a text of their own.
-char* PutAlignedLeft(char* out, std::string_view text, std::uint8_t width, char fill);
-char* PutAlignedRight(char* out, std::string_view text, std::uint8_t width, char fill);
-// text copied to out, returning its end; cheap for short texts, like the two above,
-// by at most two overlapping moves of a fixed size. Most, when given, bounds the
-// text's length, and no move is wider than it (so a small buffer is never read or
-// written past, even on a path the text never takes).
-template <std::size_t Most = SIZE_MAX>
-inline char* PutText(char* out, std::string_view text) {
-  const char* in = text.data();
-  std::size_t count = text.size();
-  if (Most > 32 && count > 32) {
-    std::memcpy(out, in, count);
-  } else if (Most >= 16 && count >= 16) {
-    std::memcpy(out, in, 16);
-    std::memcpy(out + count - 16, in + count - 16, 16);
-  } else if (Most >= 8 && count >= 8) {
-    std::memcpy(out, in, 8);
-    std::memcpy(out + count - 8, in + count - 8, 8);
-  } else if (Most >= 4 && count >= 4) {
-    std::memcpy(out, in, 4);
-    std::memcpy(out + count - 4, in + count - 4, 4);
-  } else if (count > 0) {
-    out[0] = in[0];
-    out[count / 2] = in[count / 2];
-    out[count - 1] = in[count - 1];
-  }
-  return out + count;
-}
-
 // Exactly width characters, text in the middle; an odd spare goes to the right, an
 // odd excess is dropped at the end.
 std::string AlignCentre(std::string_view text, std::uint8_t width, char fill);

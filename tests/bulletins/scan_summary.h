@@ -9,10 +9,10 @@ namespace korvalt {
 
 // A call's row in short: name|mark|place|speed|on|off|up dl msg doors|code.
 inline std::string Summary(const CallRecord& c) {
-  return c.UserName.Str() + "|" + c.NewUserMark + "|" + c.UserFrom.Str() + "|" + c.Speed.Str() + "|" +
-         c.TimeOn.Str() + "|" + c.TimeOff.Str() + "|" + std::to_string(c.Uploads) + " " +
+  return std::string(c.UserName) + "|" + c.NewUserMark + "|" + std::string(c.UserFrom) + "|" + std::string(c.Speed) + "|" +
+         std::string(c.TimeOn) + "|" + std::string(c.TimeOff) + "|" + std::to_string(c.Uploads) + " " +
          std::to_string(c.Downloads) + " " + std::to_string(c.Messages) + " " + std::to_string(c.Doors) + "|" +
-         c.LogoffCode.Str();
+         std::string(c.LogoffCode);
 }
 
 // Logins up down msg pages doors, Tomcat ul ok/bad, dl ok/bad.
