@@ -1,8 +1,10 @@
 #include "bulletins/log_scanner.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
-#include <type_traits>
+#include <iterator>
 
 #include "scan/marked_line_reader.h"
 #include "scan/substring_set.h"
@@ -11,57 +13,6 @@
 namespace korvalt {
 
 namespace {
-
-// The date-line rule: the line after a separator is read as a date line.
-constexpr bool NextIsDateLine(const LineMarks& marks) { return marks.Separator; }
-
-// Whether a line with this event, inside a call, does no more than add one to its
-// event's count: it neither opens nor closes a call, nor changes the call's name
-// or mark.
-constexpr bool OnlyCounts(LineEvent event) {
-  constexpr std::uint32_t kDoMore = 1u << static_cast<unsigned>(LineEvent::ScheduleEvent) |
-                                    1u << static_cast<unsigned>(LineEvent::NewUser) |
-                                    1u << static_cast<unsigned>(LineEvent::SignedOffNormally) |
-                                    1u << static_cast<unsigned>(LineEvent::DroppedCarrier) |
-                                    1u << static_cast<unsigned>(LineEvent::ExceededTime) |
-                                    1u << static_cast<unsigned>(LineEvent::NoActivity);
-  return (kDoMore >> static_cast<unsigned>(event) & 1u) == 0;
-}
-
-// ---- The texts the event tests look for ----------------------------------------
-
-enum Marker : std::uint8_t {
-  ScheduleEvent,
-  NewUserLine,
-  Tomcat,
-  LowerUpload,
-  LowerSuccessful,
-  UpperUnsuccessful,
-  LowerDownload,
-  PagedSysop,
-  DoorNumber,
-  LowerDownloaded,
-  UpperUploaded,
-  MessageLeft,
-  SignedOffNormally,
-  DroppingCarrier,
-  ExceededTime,
-  NoActivity,
-  Separator,  // 20 "-" in a row
-  MarkerCount
-};
-
-constexpr std::array<std::string_view, MarkerCount> kMarkerTexts = {
-    "Schedule Event", "New user", "Tomcat",      "upload",           "successful",
-    "UNSUCCESSFUL",   "download", "Paged sysop", "DOOR #",           "downloaded",
-    "UPLOADED",       "line message left",       "Signed off NORMALLY", "DROPPING CARRIER",
-    "EXCEEDED their Time",       "for NO ACTIVITY.",   "--------------------"};
-
-using MarkerMask = std::uint32_t;
-
-constexpr MarkerMask Bit(Marker marker) { return MarkerMask{1} << marker; }
-
-const SubstringSet kMarkers(kMarkerTexts);
 
 // ---- Small text operations with 1-based positions --------------------------------
 
@@ -184,130 +135,156 @@ void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) 
   scanner.InCall = false;
 }
 
-LineEvent TomcatResult(MarkerMask found, LineEvent ok, LineEvent bad) {
-  if (found & Bit(LowerSuccessful)) return ok;
-  if (found & Bit(UpperUnsuccessful)) return bad;
-  return LineEvent::None;
+void StartScheduleEvent(CallRecord& call) {
+  call.UserName.Assign("Event");
+  ResetCall(call);
 }
 
-// The event tests, in their fixed order: the first that matches decides. found
-// holds the markers of the line.
-LineEvent EventOf(MarkerMask found) {
-  auto has = [found](Marker marker) { return (found & Bit(marker)) != 0; };
-  if (found == 0) return LineEvent::None;
-  if (has(ScheduleEvent)) return LineEvent::ScheduleEvent;
-  if (has(NewUserLine)) return LineEvent::NewUser;
-  if (has(Tomcat) && has(LowerUpload)) return TomcatResult(found, LineEvent::TomcatUploadOk, LineEvent::TomcatUploadBad);
-  if (has(Tomcat) && has(LowerDownload)) {
-    return TomcatResult(found, LineEvent::TomcatDownloadOk, LineEvent::TomcatDownloadBad);
-  }
-  if (has(PagedSysop)) return LineEvent::SysopPaged;
-  if (has(DoorNumber)) return LineEvent::Door;
-  if (has(LowerDownloaded)) return LineEvent::Download;
-  if (has(UpperUploaded)) return LineEvent::Upload;
-  if (has(MessageLeft)) return LineEvent::Message;
-  if (has(SignedOffNormally)) return LineEvent::SignedOffNormally;
-  if (has(DroppingCarrier)) return LineEvent::DroppedCarrier;
-  if (has(ExceededTime)) return LineEvent::ExceededTime;
-  if (has(NoActivity)) return LineEvent::NoActivity;
-  return LineEvent::None;
-}
-
-// EventOf by table, as it is asked for most lines of a log: by the first eight
-// markers when one of the tests they take part in matches (the first five tests,
-// whose "no later test" holds even when they give no event), else by the last eight.
-struct EventTables {
-  static constexpr std::uint8_t kUndecided = 0xff;
-  std::array<std::uint8_t, 256> First{};
-  std::array<LineEvent, 256> Last{};
-};
-static_assert(PagedSysop == 7 && DoorNumber == 8 && NoActivity == 15, "the two halves of the markers");
-
-EventTables MakeEventTables() {
-  EventTables tables;
-  for (MarkerMask half = 0; half < 256; ++half) {
-    bool decided = EventOf(half | Bit(DoorNumber)) != LineEvent::Door;
-    tables.First[half] = decided ? static_cast<std::uint8_t>(EventOf(half)) : EventTables::kUndecided;
-    tables.Last[half] = EventOf(half << 8);
-  }
-  return tables;
-}
-
-const EventTables kEventTables = MakeEventTables();
-
-// Adds the counted lines to the call and the node's counters, which wrap as if
-// each had been added on its own.
-void AddCounted(LogScanner& scanner) {
-  EventCounts& counted = scanner.Counted;
-  auto add = [&counted](auto& counter, LineEvent event) {
-    counter = static_cast<std::remove_reference_t<decltype(counter)>>(counter + counted[static_cast<std::size_t>(event)]);
-  };
-  CallRecord& call = scanner.Call;
-  NodeTotals& totals = scanner.Totals;
-  add(totals.TomcatUploadOk, LineEvent::TomcatUploadOk);
-  add(totals.TomcatUploadBad, LineEvent::TomcatUploadBad);
-  add(totals.TomcatDownloadOk, LineEvent::TomcatDownloadOk);
-  add(totals.TomcatDownloadBad, LineEvent::TomcatDownloadBad);
-  add(totals.SysopPages, LineEvent::SysopPaged);
-  add(call.Doors, LineEvent::Door);
-  add(totals.Doors, LineEvent::Door);
-  add(call.Downloads, LineEvent::Download);
-  add(totals.Downloads, LineEvent::Download);
-  add(call.Uploads, LineEvent::Upload);
-  add(totals.Uploads, LineEvent::Upload);
-  add(call.Messages, LineEvent::Message);
-  add(totals.Messages, LineEvent::Message);
-  counted = {};
-}
-
-// What a line of a call does: most events only count (see LogScanner::Counted);
-// the few that do more take a branch of their own.
-void ApplyEvent(LogScanner& scanner, const LineMarks& marks, std::string_view line) {
-  ++scanner.Counted[static_cast<std::size_t>(marks.Event)];
-  if (OnlyCounts(marks.Event)) return;
-  switch (marks.Event) {
-    case LineEvent::ScheduleEvent:
-      AddCounted(scanner);
-      scanner.Call.UserName.Assign("Event");
-      ResetCall(scanner.Call);
+// What a line of a call does, by its rule.
+void ApplyRule(LogScanner& scanner, const EventRule& rule, std::string_view line) {
+  rule.Count(scanner);
+  switch (rule.Effect) {
+    case CallEffect::CountsOnly:
       break;
-    case LineEvent::NewUser:
+    case CallEffect::StartsScheduleEvent:
+      StartScheduleEvent(scanner.Call);
+      break;
+    case CallEffect::MarksNewUser:
       scanner.Call.NewUserMark = '*';
       break;
-    case LineEvent::SignedOffNormally:
-    case LineEvent::DroppedCarrier:
-    case LineEvent::ExceededTime:
-    case LineEvent::NoActivity: {
-      static constexpr std::array<std::string_view, 4> kLogoffCodes = {"Norm", "DROP", "Exed", "Auto"};
-      AddCounted(scanner);
-      auto code = static_cast<std::size_t>(marks.Event) - static_cast<std::size_t>(LineEvent::SignedOffNormally);
-      SignOff(scanner, line, kLogoffCodes[code]);
-      break;
-    }
-    default:
+    case CallEffect::SignsOff:
+      SignOff(scanner, line, rule.LogoffCode);
       break;
   }
 }
 
-// The marks of a line in which the markers were found (bit k: text k).
-LineMarks MarksOf(std::uint32_t markers) {
-  std::uint8_t first = kEventTables.First[markers & 0xffu];
-  LineEvent event = first != EventTables::kUndecided ? static_cast<LineEvent>(first)
-                                                      : kEventTables.Last[markers >> 8 & 0xffu];
-  return LineMarks{(markers & Bit(Separator)) != 0, event};
+// ---- The event tests ------------------------------------------------------------
+
+// The call's counter or the node's that a rule adds to; each wraps at its width.
+std::int16_t& CounterOf(LogScanner& scanner, std::int16_t CallRecord::*counter) { return scanner.Call.*counter; }
+template <typename Counter>
+Counter& CounterOf(LogScanner& scanner, Counter NodeTotals::*counter) {
+  return scanner.Totals.*counter;
 }
+template <auto... Counters>
+void Counts(LogScanner& scanner) {
+  (Increment(CounterOf(scanner, Counters)), ...);
+}
+
+constexpr EventRule kEventRules[] = {
+    {LineEvent::ScheduleEvent, {"Schedule Event"}, CallEffect::StartsScheduleEvent, Counts<>},
+    {LineEvent::NewUser, {"New user"}, CallEffect::MarksNewUser, Counts<>},
+    {LineEvent::TomcatUploadOk, {"Tomcat", "upload", "successful"}, CallEffect::CountsOnly,
+     Counts<&NodeTotals::TomcatUploadOk>},
+    {LineEvent::TomcatUploadBad, {"Tomcat", "upload", "UNSUCCESSFUL"}, CallEffect::CountsOnly,
+     Counts<&NodeTotals::TomcatUploadBad>},
+    {LineEvent::None, {"Tomcat", "upload"}, CallEffect::CountsOnly, Counts<>},  // no result: no later test
+    {LineEvent::TomcatDownloadOk, {"Tomcat", "download", "successful"}, CallEffect::CountsOnly,
+     Counts<&NodeTotals::TomcatDownloadOk>},
+    {LineEvent::TomcatDownloadBad, {"Tomcat", "download", "UNSUCCESSFUL"}, CallEffect::CountsOnly,
+     Counts<&NodeTotals::TomcatDownloadBad>},
+    {LineEvent::None, {"Tomcat", "download"}, CallEffect::CountsOnly, Counts<>},
+    {LineEvent::SysopPaged, {"Paged sysop"}, CallEffect::CountsOnly, Counts<&NodeTotals::SysopPages>},
+    {LineEvent::Door, {"DOOR #"}, CallEffect::CountsOnly, Counts<&CallRecord::Doors, &NodeTotals::Doors>},
+    {LineEvent::Download, {"downloaded"}, CallEffect::CountsOnly,
+     Counts<&CallRecord::Downloads, &NodeTotals::Downloads>},
+    {LineEvent::Upload, {"UPLOADED"}, CallEffect::CountsOnly, Counts<&CallRecord::Uploads, &NodeTotals::Uploads>},
+    {LineEvent::Message, {"line message left"}, CallEffect::CountsOnly,
+     Counts<&CallRecord::Messages, &NodeTotals::Messages>},
+    {LineEvent::SignedOffNormally, {"Signed off NORMALLY"}, CallEffect::SignsOff, Counts<>, "Norm"},
+    {LineEvent::DroppedCarrier, {"DROPPING CARRIER"}, CallEffect::SignsOff, Counts<>, "DROP"},
+    {LineEvent::ExceededTime, {"EXCEEDED their Time"}, CallEffect::SignsOff, Counts<>, "Exed"},
+    {LineEvent::NoActivity, {"for NO ACTIVITY."}, CallEffect::SignsOff, Counts<>, "Auto"},
+};
+// What a line that matches no test is.
+constexpr EventRule kNoEvent{LineEvent::None, {}, CallEffect::CountsOnly, Counts<>, {}};
+
+// The separator: 20 "-" in a row.
+constexpr std::string_view kSeparatorText = "--------------------";
+
+// The texts the reader looks for: every rule's markers, each once, in the order
+// of the rules, then the separator. Bit k of what the reader finds is text k.
+struct MarkerTexts {
+  static constexpr std::size_t kRoom = std::size(kEventRules) * EventRule::kMostMarkers + 1;
+  std::array<std::string_view, kRoom> Texts{};
+  std::size_t Count = 0;
+
+  constexpr std::size_t IndexOf(std::string_view text) const {
+    return static_cast<std::size_t>(std::find(Texts.begin(), Texts.begin() + Count, text) - Texts.begin());
+  }
+  constexpr void Add(std::string_view text) {
+    if (IndexOf(text) == Count) Texts[Count++] = text;
+  }
+};
+constexpr MarkerTexts kMarkerTexts = [] {
+  MarkerTexts markers;
+  for (const EventRule& rule : kEventRules) {
+    for (const char* text : rule.Markers) {
+      if (text != nullptr) markers.Add(text);
+    }
+  }
+  markers.Add(kSeparatorText);
+  return markers;
+}();
+static_assert(kMarkerTexts.Count <= SubstringSet::kMostTexts, "the reader looks for at most kMostTexts texts");
+
+using MarkerMask = std::uint32_t;
+constexpr MarkerMask kSeparator = MarkerMask{1} << kMarkerTexts.IndexOf(kSeparatorText);
+
+const SubstringSet kMarkers(std::span(kMarkerTexts.Texts.data(), kMarkerTexts.Count));
+
+// Each rule's markers as bits, and for each marker the rules it takes part in
+// (bit r: rule r), so that a line's few markers lead straight to its few rules.
+using RuleMask = std::uint32_t;
+static_assert(std::size(kEventRules) <= 32, "a rule is a bit of a RuleMask");
+struct RuleTables {
+  std::array<MarkerMask, std::size(kEventRules)> Markers{};
+  std::array<RuleMask, SubstringSet::kMostTexts> RulesWith{};
+};
+constexpr RuleTables kRuleTables = [] {
+  RuleTables tables;
+  for (std::size_t r = 0; r < std::size(kEventRules); ++r) {
+    for (const char* text : kEventRules[r].Markers) {
+      if (text == nullptr) continue;
+      std::size_t marker = kMarkerTexts.IndexOf(text);
+      tables.Markers[r] |= MarkerMask{1} << marker;
+      tables.RulesWith[marker] |= RuleMask{1} << r;
+    }
+  }
+  return tables;
+}();
+
+// The first rule whose markers all stand in the line (found: its markers).
+const EventRule& RuleOf(MarkerMask found) {
+  RuleMask candidates = 0;
+  for (MarkerMask rest = found; rest != 0; rest &= rest - 1) {
+    candidates |= kRuleTables.RulesWith[static_cast<std::size_t>(std::countr_zero(rest))];
+  }
+  for (; candidates != 0; candidates &= candidates - 1) {
+    auto r = static_cast<std::size_t>(std::countr_zero(candidates));
+    if ((found & kRuleTables.Markers[r]) == kRuleTables.Markers[r]) return kEventRules[r];
+  }
+  return kNoEvent;
+}
+
+// The date-line rule: the line after a separator is read as a date line.
+constexpr bool NextIsDateLine(MarkerMask found) { return (found & kSeparator) != 0; }
 
 }  // namespace
 
 void BeginNode(LogScanner& scanner) {
-  scanner.Counted = {};
   ResetCall(scanner.Call);
   scanner.Totals = NodeTotals{};
 }
 
-LineMarks MarkLine(std::string_view line) { return MarksOf(kMarkers.Find(line)); }
+LineMarks MarkLine(std::string_view line) {
+  MarkerMask found = kMarkers.Find(line);
+  return LineMarks{NextIsDateLine(found), RuleOf(found).Event};
+}
 
 const SubstringSet& LogMarkers() { return kMarkers; }
+
+std::span<const EventRule> EventRules() { return kEventRules; }
 
 namespace {
 
@@ -323,43 +300,42 @@ void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& list
   if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line, date);
 }
 
-// One line and its marks: every step of ScanLine but adding the counted lines.
-// Out of line, so that the reader's visitor stays small for the lines that only
-// count.
-[[gnu::noinline]] void ScanMarkedLine(LogScanner& scanner, std::string_view line, const LineMarks& marks,
+// One line and the markers found in it. Out of line, so that the reader's visitor
+// stays small for the lines that only count.
+[[gnu::noinline]] void ScanMarkedLine(LogScanner& scanner, std::string_view line, MarkerMask found,
                                       ScanListener& listener) {
   if (scanner.ExpectDateLine) TakeDateLine(scanner, line, listener);
   if (scanner.InCall) {
-    ApplyEvent(scanner, marks, line);
+    ApplyRule(scanner, RuleOf(found), line);
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;
       ResetCall(scanner.Call);
     }
   }
-  scanner.ExpectDateLine = NextIsDateLine(marks);
+  scanner.ExpectDateLine = NextIsDateLine(found);
 }
 
 // The scanner as the reader's visitor: a line that only counts (most of them) is
-// one addition, a line outside a call no more than a test for a separator; it
-// asks for the line after a separator, its date line. Final, so that the reader's
-// loop has this inlined.
+// its rule's counting, a line outside a call no more than a test for a separator;
+// it asks for the line after a separator, its date line. Final, so that the
+// reader's loop has this inlined.
 class LogVisitor final : public LineVisitor {
  public:
   LogVisitor(LogScanner& scanner, ScanListener& listener) : scanner_(scanner), listener_(listener) {}
-  bool Visit(std::string_view line, std::uint32_t markers) override {
-    LineMarks marks = MarksOf(markers);
+  bool Visit(std::string_view line, std::uint32_t found) override {
     if (!scanner_.ExpectDateLine) {
       if (!scanner_.InCall) {  // outside a call, only a separator does anything
-        scanner_.ExpectDateLine = NextIsDateLine(marks);
+        scanner_.ExpectDateLine = NextIsDateLine(found);
         return scanner_.ExpectDateLine;
       }
-      if (!marks.Separator && OnlyCounts(marks.Event)) {
-        ++scanner_.Counted[static_cast<std::size_t>(marks.Event)];
+      const EventRule& rule = RuleOf(found);
+      if (!NextIsDateLine(found) && rule.Effect == CallEffect::CountsOnly) {
+        rule.Count(scanner_);
         return false;
       }
     }
-    ScanMarkedLine(scanner_, line, marks, listener_);
+    ScanMarkedLine(scanner_, line, found, listener_);
     return scanner_.ExpectDateLine;
   }
 
@@ -371,19 +347,12 @@ class LogVisitor final : public LineVisitor {
 }  // namespace
 
 void ScanLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
-  ScanMarkedLine(scanner, line, MarkLine(line), listener);
-  AddCounted(scanner);
+  ScanMarkedLine(scanner, line, kMarkers.Find(line), listener);
 }
 
 void ScanLog(LogScanner& scanner, MarkedLineReader& reader, ScanListener& listener) {
   LogVisitor visitor(scanner, listener);
-  try {
-    reader.VisitLines(kLogLineLength, visitor);
-  } catch (...) {
-    AddCounted(scanner);
-    throw;
-  }
-  AddCounted(scanner);
+  reader.VisitLines(kLogLineLength, visitor);
 }
 
 }  // namespace korvalt

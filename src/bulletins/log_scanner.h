@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "bulletins/report_date.h"
@@ -68,8 +69,7 @@ class ScanListener : public DateProgress {
   virtual void WriteCallerRow(const CallRecord& call) = 0;
 };
 
-// What a line inside a call stands for: the first event test it matches. The
-// sign-offs come last, in this order.
+// What a line inside a call stands for: the first event test it matches.
 enum class LineEvent : std::uint8_t {
   None,
   ScheduleEvent,
@@ -88,9 +88,6 @@ enum class LineEvent : std::uint8_t {
   ExceededTime,
   NoActivity,
 };
-constexpr std::size_t kLineEventCount = static_cast<std::size_t>(LineEvent::NoActivity) + 1;
-// A number of lines for each event.
-using EventCounts = std::array<std::uint32_t, kLineEventCount>;
 
 // A date as ShowDateProgress was last given it, if it was.
 struct ShownDate {
@@ -108,12 +105,31 @@ struct LogScanner {
   bool InCall = false;
   bool CallComplete = false;
   ShownDate LastDate;
-  // The lines of the call counted by event and not yet added to Call and Totals:
-  // counting a line is then one addition, whatever its event. They are added
-  // before the call is written or cleared and at the end of every ScanLine and
-  // ScanLog, so Call and Totals are whole whenever anyone looks.
-  EventCounts Counted{};
 };
+
+// What a line of a call does besides adding to its event's counters.
+enum class CallEffect : std::uint8_t {
+  CountsOnly,
+  StartsScheduleEvent,  // the call becomes the event's, its counts cleared
+  MarksNewUser,
+  SignsOff,  // the call ends with the rule's log-off code
+};
+
+// One event test of the log format: a line of a call that holds every one of its
+// markers gets its event, adds one to each of its counters and has its effect.
+// The tests are tried in the order of EventRules(); the first that matches decides.
+// The markers are what the reader looks for in each line (with the separator).
+struct EventRule {
+  static constexpr std::size_t kMostMarkers = 3;
+  LineEvent Event;
+  std::array<const char*, kMostMarkers> Markers;  // all of them; null after the last
+  CallEffect Effect;
+  void (*Count)(LogScanner& scanner);  // adds one to the event's counters
+  std::string_view LogoffCode = {};    // of a sign-off
+};
+
+// Every event test, in its order: the one place where a log event is defined.
+std::span<const EventRule> EventRules();
 
 // What the log tests find in one line on its own, whatever the scanner's state:
 // whether it is a separator, and its event.
