@@ -233,38 +233,39 @@ constexpr MarkerMask kSeparator = MarkerMask{1} << kMarkerTexts.IndexOf(kSeparat
 
 const SubstringSet kMarkers(std::span(kMarkerTexts.Texts.data(), kMarkerTexts.Count));
 
-// Each rule's markers as bits, and for each marker the rules it takes part in
-// (bit r: rule r), so that a line's few markers lead straight to its few rules.
+// The rules that a line's markers rule out, by table: for each 8 markers, each
+// set of them found gives the rules that hold one of the others (bit r: rule r).
+// A line gets the first rule not ruled out; the last bit stands for no event.
 using RuleMask = std::uint32_t;
-static_assert(std::size(kEventRules) <= 32, "a rule is a bit of a RuleMask");
-struct RuleTables {
-  std::array<MarkerMask, std::size(kEventRules)> Markers{};
-  std::array<RuleMask, SubstringSet::kMostTexts> RulesWith{};
-};
-constexpr RuleTables kRuleTables = [] {
-  RuleTables tables;
-  for (std::size_t r = 0; r < std::size(kEventRules); ++r) {
+constexpr std::size_t kRuleCount = std::size(kEventRules);
+static_assert(kRuleCount < 32, "a rule and no event are bits of a RuleMask");
+constexpr std::size_t kChunkBits = 8;
+constexpr std::size_t kChunks = (kMarkerTexts.Count + kChunkBits - 1) / kChunkBits;
+using RuledOut = std::array<std::array<RuleMask, 1u << kChunkBits>, kChunks>;
+constexpr RuledOut kRuledOut = [] {
+  std::array<RuleMask, SubstringSet::kMostTexts> rulesWith{};
+  for (std::size_t r = 0; r < kRuleCount; ++r) {
     for (const char* text : kEventRules[r].Markers) {
-      if (text == nullptr) continue;
-      std::size_t marker = kMarkerTexts.IndexOf(text);
-      tables.Markers[r] |= MarkerMask{1} << marker;
-      tables.RulesWith[marker] |= RuleMask{1} << r;
+      if (text != nullptr) rulesWith[kMarkerTexts.IndexOf(text)] |= RuleMask{1} << r;
     }
   }
-  return tables;
+  RuledOut table{};
+  for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
+    for (std::size_t found = 0; found < table[chunk].size(); ++found) {
+      for (std::size_t bit = 0; bit < kChunkBits; ++bit) {
+        if ((found >> bit & 1u) == 0) table[chunk][found] |= rulesWith[chunk * kChunkBits + bit];
+      }
+    }
+  }
+  return table;
 }();
 
 // The first rule whose markers all stand in the line (found: its markers).
 const EventRule& RuleOf(MarkerMask found) {
-  RuleMask candidates = 0;
-  for (MarkerMask rest = found; rest != 0; rest &= rest - 1) {
-    candidates |= kRuleTables.RulesWith[static_cast<std::size_t>(std::countr_zero(rest))];
-  }
-  for (; candidates != 0; candidates &= candidates - 1) {
-    auto r = static_cast<std::size_t>(std::countr_zero(candidates));
-    if ((found & kRuleTables.Markers[r]) == kRuleTables.Markers[r]) return kEventRules[r];
-  }
-  return kNoEvent;
+  RuleMask out = 0;
+  for (std::size_t chunk = 0; chunk < kChunks; ++chunk) out |= kRuledOut[chunk][found >> (chunk * kChunkBits) & 0xffu];
+  auto first = static_cast<std::size_t>(std::countr_zero(~out | RuleMask{1} << kRuleCount));
+  return first < kRuleCount ? kEventRules[first] : kNoEvent;
 }
 
 // The date-line rule: the line after a separator is read as a date line.
