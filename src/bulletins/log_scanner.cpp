@@ -16,24 +16,9 @@ namespace {
 
 // ---- Small text operations with 1-based positions --------------------------------
 
-// Where text first occurs in line, or npos. The texts looked for in a login line
-// begin or end with a blank, which stands everywhere in a line, so the search runs
-// on their last other character.
-std::size_t Find(std::string_view line, std::string_view text) {
-  std::size_t key = text.find_last_not_of(' ');
-  for (std::size_t from = key; from < line.size();) {
-    const void* hit = std::memchr(line.data() + from, text[key], line.size() - from);
-    if (hit == nullptr) break;
-    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) - key;
-    if (line.substr(at).starts_with(text)) return at;
-    from = at + key + 1;
-  }
-  return std::string_view::npos;
-}
-
 // Where text first occurs in line, 1-based; 0 when it does not.
-std::size_t Position(std::string_view text, std::string_view line) {
-  std::size_t found = Find(line, text);
+std::size_t Position(std::string_view line, std::string_view text) {
+  std::size_t found = line.find(text);
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
@@ -41,6 +26,12 @@ std::size_t Position(std::string_view text, std::string_view line) {
 std::string_view Copy(std::string_view line, std::size_t start, std::ptrdiff_t count) {
   if (count <= 0 || start < 1 || start > line.size()) return {};
   return line.substr(start - 1, static_cast<std::size_t>(count));
+}
+
+// The characters from the 1-based position start to just before end; none when
+// end is not past start.
+std::string_view Between(std::string_view line, std::size_t start, std::size_t end) {
+  return end > start ? Copy(line, start, static_cast<std::ptrdiff_t>(end - start)) : std::string_view{};
 }
 
 template <typename Counter>
@@ -78,7 +69,8 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The last 8 characters read mm-dd-yy; characters 3 and 6 are not looked at.
 LogDate ParseLogDate(std::string_view line) {
-  std::string_view tail = RightPart(8, line);
+  constexpr std::uint8_t kDateLength = 8;
+  std::string_view tail = RightPart(kDateLength, line);
   return LogDate{DatePart(Copy(tail, 1, 2)), DatePart(Copy(tail, 4, 2)), DatePart(Copy(tail, 7, 2))};
 }
 
@@ -105,31 +97,38 @@ void ResetCall(CallRecord& call) {
   call.UserFrom.Assign("");
 }
 
+// The fixed places of login and sign-off lines: the time in the first 5
+// characters, the name from the 7th; the speed starts 25 characters before the end.
+constexpr std::ptrdiff_t kTimeLength = 5;
+constexpr std::size_t kNameStart = 7;
+constexpr std::uint8_t kSpeedFromEnd = 25;
+
 // "hh:mm NAME [n] - PLACE at SPEED ... mm-dd-yy", or "... locally on ..." for a
 // log-on at the board itself: the login line opens the call; its counts and
-// new-user mark are left as they are.
+// new-user mark are left as they are. The place is taken from the blank after
+// the dash.
 void ParseLoginLine(LogScanner& scanner, std::string_view line, const LogDate& date) {
   CallRecord& call = scanner.Call;
   call.Date = date;
   Increment(scanner.Totals.Logins);
-  call.TimeOn = Copy(line, 1, 5);
-  call.UserName = Copy(line, 7, static_cast<std::ptrdiff_t>(Position(" [", line)) - 7);
-  std::size_t dash = Position(" - ", line);
+  call.TimeOn = Copy(line, 1, kTimeLength);
+  call.UserName = Between(line, kNameStart, Position(line, " ["));
+  std::size_t placeStart = Position(line, " - ") + 2;
   std::size_t placeEnd = 0;
-  if (Find(line, "locally") != std::string_view::npos) {
-    placeEnd = Position(" on ", line);
+  if (line.find("locally") != std::string_view::npos) {
+    placeEnd = Position(line, " on ");
     call.Speed.Assign("LOCA");
   } else {
-    placeEnd = Position(" at ", line);
-    call.Speed = RightPart(25, line).substr(0, 4);
+    placeEnd = Position(line, " at ");
+    call.Speed = RightPart(kSpeedFromEnd, line);
   }
-  call.UserFrom = Copy(line, dash + 2, static_cast<std::ptrdiff_t>(placeEnd) - static_cast<std::ptrdiff_t>(dash) - 2);
+  call.UserFrom = Between(line, placeStart, placeEnd);
   scanner.InCall = true;
 }
 
-// A sign-off line: its first 5 characters are the time the call ends.
+// A sign-off line: its first characters are the time the call ends.
 void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) {
-  scanner.Call.TimeOff = Copy(line, 1, 5);
+  scanner.Call.TimeOff = Copy(line, 1, kTimeLength);
   scanner.Call.LogoffCode = code;
   scanner.CallComplete = true;
   scanner.InCall = false;

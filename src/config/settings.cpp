@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::string_view kConfigName = "KORVALT.CFG";
 constexpr std::size_t kNumberLineLength = 255;
-constexpr std::size_t kNodeEntries = 3;
 
 // A number as a configuration line holds it: its low 16 bits, and whether it was
 // written with "-".
@@ -77,30 +76,30 @@ struct ConfigReader {
   }
 };
 
-// The node entries in use: the three there are, whatever a hand-edited count says.
+// The node entries in use: those there are, whatever a hand-edited count says.
 std::uint16_t UsedNodeCount(std::uint16_t count) {
   return count < kNodeEntries ? count : static_cast<std::uint16_t>(kNodeEntries);
 }
 
 }  // namespace
 
-// A node count written with "-" counts as no node at all. A count above 3 keeps
-// the lines in step: the extra nodes' two lines each are read and dropped, and
-// the count kept is 3.
+// A node count written with "-" counts as no node at all. A count above
+// kNodeEntries keeps the lines in step: the extra nodes' two lines each are read
+// and dropped, and the count kept is kNodeEntries.
 void LoadSettings(Settings& settings, FileSystem& files) {
   std::string location = files.FullPath(kConfigName);
   std::string hostName = files.Facts(location).HostPath;
   ConfigReader config{LineReader(files.OpenForReading(location)), location, hostName.empty() ? location : hostName};
-  settings.BbsName = config.ReadText(20);
+  settings.BbsName = config.ReadText(settings.BbsName.kMax);
   ConfigNumber count = config.ReadNumber();
   std::uint16_t nodes = count.Minus ? 0 : count.Low16;
   for (std::uint32_t node = 0; node < nodes; ++node) {
-    std::string path(config.ReadText(30));
-    std::string base(config.ReadText(30));
+    std::string path(config.ReadText(ConfigPath::kMax));
+    std::string base(config.ReadText(ConfigPath::kMax));
     if (node < kNodeEntries) settings.Nodes[node] = NodeEntry{path, base};
   }
   settings.NodeCount = UsedNodeCount(nodes);
-  settings.RandomAnswer = config.ReadText(1);
+  settings.RandomAnswer = config.ReadText(settings.RandomAnswer.kMax);
   if (settings.RandomAnswer.View() == "N") {
     for (ColourSlot& slot : settings.Colours) slot = static_cast<ColourSlot>(config.ReadNumber().Low16);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "host/clock.h"
@@ -32,15 +33,22 @@ enum SlotIndex : std::uint8_t {
   SlotCount
 };
 
+// A DOS path as KORVALT.CFG keeps it: at most 30 characters.
+using ConfigPath = ShortString<30>;
+
 struct NodeEntry {
-  ShortString<30> ActivityLogPath;
-  ShortString<30> BulletinBasePath;
+  ConfigPath ActivityLogPath;
+  ConfigPath BulletinBasePath;
 };
 
+// The nodes a configuration holds.
+inline constexpr std::size_t kNodeEntries = 3;
+
+// Each text keeps at most its ShortString's length, in the file as in memory.
 struct Settings {
   ShortString<20> BbsName;
   std::uint16_t NodeCount = 0;
-  std::array<NodeEntry, 3> Nodes{};
+  std::array<NodeEntry, kNodeEntries> Nodes{};
   ShortString<1> RandomAnswer;
   std::array<ColourSlot, SlotCount> Colours{};
 };

@@ -14,7 +14,12 @@ namespace {
 constexpr std::uint8_t kColumn = 5;
 constexpr std::uint8_t kFieldRow = 10;
 constexpr ScreenPlace kFieldPlace{kColumn, kFieldRow};
-constexpr std::uint8_t kNameWidth = 20;
+// The lines of advice above a path's field.
+constexpr std::uint8_t kLogAdviceRow = 8;
+constexpr std::uint8_t kBulletinAdviceRow = 7;
+// The program's own name, whose full path gives the drive of the example path.
+constexpr std::string_view kProgramName = "KORVALT.EXE";
+constexpr auto kNameWidth = static_cast<std::uint8_t>(decltype(Settings::BbsName)::kMax);
 constexpr std::uint8_t kPathWidth = 20;
 // Red on cyan with bit 7 set: attribute 180, blinking on a terminal.
 constexpr std::uint8_t kErrorForeground = 20;
@@ -32,7 +37,7 @@ void AskBbsName(Settings& settings, FieldInput& input) {
 }
 
 void AskNodeCount(Settings& settings, FieldInput& input) {
-  ReadUnsigned(input, {kFieldPlace, 1, "Number of nodes : "}, settings.NodeCount, {1, 3});
+  ReadUnsigned(input, {kFieldPlace, 1, "Number of nodes : "}, settings.NodeCount, {1, kNodeEntries});
   ClearScreen(*input.Out);
 }
 
@@ -59,8 +64,8 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
                     std::string& notFound) {
   Screen& screen = *input.Out;
   const std::string logName = ActivityLogName(node);
-  const std::string example = DriveLetter(files.FullPath("KORVALT.EXE")) + ":\\" + logName;
-  PutChars(screen, kColumn, 8, "Write the COMPLETE path ie " + example);
+  const std::string example = DriveLetter(files.FullPath(kProgramName)) + ":\\" + logName;
+  PutChars(screen, kColumn, kLogAdviceRow, "Write the COMPLETE path ie " + example);
 
   std::string entry = example;
   ReadUpperText(input, {kFieldPlace, kPathWidth, "Path to " + logName + " : "}, entry);
@@ -80,7 +85,7 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
 
 void AskBulletinPath(Settings& settings, FieldInput& input, FileSystem& files, std::uint16_t node) {
   Screen& screen = *input.Out;
-  PutChars(screen, kColumn, 7, "Do NOT include the extension ie C:\\WC1\\BULLS\\BULL4 ");
+  PutChars(screen, kColumn, kBulletinAdviceRow, "Do NOT include the extension ie C:\\WC1\\BULLS\\BULL4 ");
   std::string entry = files.FullPath(files.FindFile("*.BBS", files.EnvValue("/")));
   ReadUpperText(input, {kFieldPlace, kPathWidth, "Path to node " + NumberToText(node) + "'s bulletin : "}, entry);
   entry = entry.substr(0, entry.find('.'));
