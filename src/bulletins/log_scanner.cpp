@@ -16,9 +16,25 @@ namespace {
 
 // ---- Small text operations with 1-based positions --------------------------------
 
+// Where text first occurs in line, or npos. The texts looked for in a login line
+// begin or end with a blank, which stands everywhere in a line, so the search runs
+// on their last other character (string_view::find, which runs on the first,
+// costs a busy log a tenth more instructions in all).
+std::size_t Find(std::string_view line, std::string_view text) {
+  std::size_t key = text.find_last_not_of(' ');
+  for (std::size_t from = key; from < line.size();) {
+    const void* hit = std::memchr(line.data() + from, text[key], line.size() - from);
+    if (hit == nullptr) break;
+    std::size_t at = static_cast<std::size_t>(static_cast<const char*>(hit) - line.data()) - key;
+    if (line.substr(at).starts_with(text)) return at;
+    from = at + key + 1;
+  }
+  return std::string_view::npos;
+}
+
 // Where text first occurs in line, 1-based; 0 when it does not.
 std::size_t Position(std::string_view line, std::string_view text) {
-  std::size_t found = line.find(text);
+  std::size_t found = Find(line, text);
   return found == std::string_view::npos ? 0 : found + 1;
 }
 
@@ -115,7 +131,7 @@ void ParseLoginLine(LogScanner& scanner, std::string_view line, const LogDate& d
   call.UserName = Between(line, kNameStart, Position(line, " ["));
   std::size_t placeStart = Position(line, " - ") + 2;
   std::size_t placeEnd = 0;
-  if (line.find("locally") != std::string_view::npos) {
+  if (Find(line, "locally") != std::string_view::npos) {
     placeEnd = Position(line, " on ");
     call.Speed.Assign("LOCA");
   } else {

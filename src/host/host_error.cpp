@@ -5,8 +5,15 @@
 
 namespace korvalt {
 
+namespace {
+// The report's first line, without its line end.
+std::string ReportLine(int code, const std::string& location) {
+  return "Runtime error " + std::to_string(code) + " at " + location + ".";
+}
+}  // namespace
+
 RuntimeError::RuntimeError(int code, std::string location, std::string explanation)
-    : std::runtime_error("Runtime error " + std::to_string(code) + " at " + location + "."),
+    : std::runtime_error(ReportLine(code, location)),
       code_(code),
       location_(std::move(location)),
       explanation_(std::move(explanation)) {}
@@ -55,7 +62,7 @@ void FailWithCode(int code, std::string_view location, std::string explanation) 
 
 std::string RuntimeErrorReport(const RuntimeError& error) {
   // what() would stop at a NUL inside the name; the location is kept whole.
-  std::string report = "Runtime error " + std::to_string(error.Code()) + " at " + error.Location() + ".\n";
+  std::string report = ReportLine(error.Code(), error.Location()) + "\n";
   if (!error.Explanation().empty()) report += "korvalt: " + error.Explanation() + "\n";
   return report;
 }
