@@ -3,7 +3,7 @@
 namespace korvalt {
 
 void StartLayers(TextLayers& layers, Display& out, KeySource& keys, MouseDriver* mouse, Clock& time) {
-  layers.TextScreen.Out = &out;
+  layers.TextScreen.Device = &out;
   DetectAdapter(layers.TextScreen);
   layers.Keys.Keys = &keys;
   layers.Keys.Mouse = mouse;

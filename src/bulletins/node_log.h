@@ -2,10 +2,7 @@
 // bulletin run behind one call. The log is read in turn, a buffer at a time, and
 // only the lines that hold a marker (or are read as date lines) are looked at; the
 // completed calls become caller rows, written into the bulletins' buffers as they
-// come. All of it runs on the calling thread: threads that read parts of the log
-// at once, or wrote the bulletins behind the scan, saved little or no wall time
-// and took a sixth to a half more processor time in all, as every byte handed
-// from one processor to another has to move between their caches.
+// come, all on the calling thread.
 #pragma once
 
 #include <memory>

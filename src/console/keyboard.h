@@ -13,7 +13,6 @@
 namespace korvalt {
 
 constexpr KeyCode KeyBackspace = 8;
-constexpr KeyCode KeyTab = 9;
 constexpr KeyCode KeyEnter = 13;
 constexpr KeyCode KeyEsc = 27;
 constexpr KeyCode KeyMouseUp = 128;

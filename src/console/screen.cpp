@@ -86,7 +86,7 @@ void DrawFrame(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t
   put(right, bottom, {&box.BottomRight, 1});
 }
 
-void Changed(Screen& screen) { screen.Out->Changed(screen.Cells, screen.Cursor); }
+void Changed(Screen& screen) { screen.Device->Changed(screen.Cells, screen.Cursor); }
 
 
 void ApplyShape(Screen& screen, CursorShape shape) { SetCursorShape(screen, shape.StartLine, shape.EndLine); }
@@ -97,11 +97,11 @@ void ApplyShape(Screen& screen, CursorShape shape) { SetCursorShape(screen, shap
 // recorded as detected, but no back end of this host shows snow, so every access is
 // a plain copy.
 void DetectAdapter(Screen& screen) {
-  screen.Video.MonochromeDisplay = screen.Out->MonochromeMode();
-  screen.Video.SnowSafe = !screen.Video.MonochromeDisplay && !screen.Out->HasEgaOrBetter();
+  screen.Video.MonochromeDisplay = screen.Device->MonochromeMode();
+  screen.Video.SnowSafe = !screen.Video.MonochromeDisplay && !screen.Device->HasEgaOrBetter();
 }
 
-void InitScreenState(Screen& screen) { screen.ScreenRows = screen.Out->WindowRows(); }
+void InitScreenState(Screen& screen) { screen.ScreenRows = screen.Device->WindowRows(); }
 
 TextAttr MakeAttr(std::uint8_t foreground, std::uint8_t background) {
   return static_cast<TextAttr>(foreground | (background << 4));
@@ -239,10 +239,12 @@ void ClearScreen(Screen& screen) {
   ClearRectangle(screen, 1, 1, kScreenColumns, screen.ScreenRows, kClearedAttr);
   screen.Cursor.Column = 1;
   screen.Cursor.Row = 1;
-  screen.Out->Cleared();
+  screen.Device->Cleared();
   Changed(screen);
 }
 
-void FlushScreen(Screen& screen) { screen.Out->Flush(screen.Cells, screen.Cursor); }
+void FlushScreen(Screen& screen) { screen.Device->Flush(screen.Cells, screen.Cursor); }
+
+void Beep(Screen& screen) { screen.Device->Beep(); }
 
 }  // namespace korvalt

@@ -23,7 +23,7 @@ struct VideoState {
 };
 
 struct Screen {
-  Display* Out = nullptr;  // must be set before use
+  Display* Device = nullptr;  // where the cells are shown; must be set before use
   VideoState Video;
   std::uint8_t ScreenRows = kScreenRows;
   CellMemory Cells;
@@ -74,5 +74,7 @@ std::string_view ShownPart(std::string_view text);
 void ClearScreen(Screen& screen);
 // Shows what was drawn now (the display flushes on its own otherwise).
 void FlushScreen(Screen& screen);
+// A short tone.
+void Beep(Screen& screen);
 
 }  // namespace korvalt

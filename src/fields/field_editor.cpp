@@ -27,8 +27,6 @@ struct EditState {
 };
 
 constexpr char kMaskChar = 15;
-// Kind 6 has no name and takes what a signed field takes.
-constexpr auto kUnnamedSigned = static_cast<FieldKind>(6);
 
 bool IsPrintable(KeyCode key) { return key >= 32 && key <= 126; }
 
@@ -44,7 +42,7 @@ CharClass ClassOf(KeyCode key) {
 bool Accepts(const EditState& field, CharClass cls) {
   const FieldKind kind = field.Kind;
   const bool anyText = kind == FieldKind::Text || kind == FieldKind::UpperText;
-  const bool signedNumber = kind == FieldKind::Signed || kind == kUnnamedSigned || kind == FieldKind::Decimal;
+  const bool signedNumber = kind == FieldKind::Signed || kind == FieldKind::SignedOther || kind == FieldKind::Decimal;
   switch (cls) {
     case CharClass::Punctuation:
       return anyText;
@@ -231,7 +229,7 @@ void InitFieldSettings(FieldInput& input) {
 }
 
 void ErrorBeep(FieldInput& input) {
-  if (input.Settings.BeepEnabled) input.Out->Out->Beep();
+  if (input.Settings.BeepEnabled) Beep(*input.Out);
 }
 
 void EditField(FieldInput& input, FieldSpot spot, ColourPair colours, FieldKind kind, std::string& value) {

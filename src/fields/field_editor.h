@@ -20,6 +20,7 @@ enum class FieldKind : std::uint8_t {
   YesNo = 3,
   Letters = 4,
   Signed = 5,
+  SignedOther = 6,  // a kind with no name of its own: as Signed
   Decimal = 7,
   Unsigned = 8,
   Hidden = 11,

@@ -15,7 +15,7 @@ namespace {
 class ScreenTest : public ::testing::Test {
  protected:
   ScreenTest() : screen_(std::make_unique<Screen>()) {
-    screen_->Out = &display_;
+    screen_->Device = &display_;
     DetectAdapter(*screen_);
     InitScreenState(*screen_);
     // A recognisable background: every cell 'x' in attribute 0x5A.

@@ -65,7 +65,7 @@ TEST(FieldEditor, KeyTableAndCharacterClasses) {
       {"control characters beep", "", 5, FieldKind::Text, "\x01\x1F" + enter, "", KeyEnter, 2},
       {"signed takes a sign on position 1 only", "", 5, FieldKind::Signed, "-1-2+" + enter, "-12", KeyEnter, 2},
       {"signed refuses letters and points", "", 5, FieldKind::Signed, "+a.3" + enter, "+3", KeyEnter, 2},
-      {"kind 6 is kind 5", "", 5, static_cast<FieldKind>(6), "-1-.2" + enter, "-12", KeyEnter, 2},
+      {"kind 6 is kind 5", "", 5, FieldKind::SignedOther, "-1-.2" + enter, "-12", KeyEnter, 2},
       {"unsigned refuses both signs", "", 5, FieldKind::Unsigned, "+-12" + enter, "12", KeyEnter, 2},
       {"decimal takes one point", "", 6, FieldKind::Decimal, "-1.2.3" + enter, "-1.23", KeyEnter, 1},
       {"letters take space and letters only", "", 6, FieldKind::Letters, "a Y1n!" + enter, "a Yn", KeyEnter, 2},
