@@ -114,9 +114,9 @@ TEST(ScanLog, GivesWhatScanLineGivesForEveryLine) {
   for (unsigned seed = 1; seed <= 4; ++seed) ExpectSameAsEveryLine(RandomLog(seed, 9 * kRefill + seed * 977));
 }
 
-// Lines counted in bulk wrap the narrow counters as counting one line at a time
-// does.
-TEST(ScanLog, CountsInBulkWrapLikeOneByOne) {
+// Many lines of one event wrap the narrow counters as ScanLine, line by line,
+// wraps them.
+TEST(ScanLog, CountersWrapAsScanLineWrapsThem) {
   std::string log = "--------------------\n12:00 A USER [1] - TOWN at 2400 baud 03-14-95\n";
   for (const char* line : {"12:01 DOOR #1\n", "12:02 Tomcat download UNSUCCESSFUL\n", "12:03 X.ZIP UPLOADED\n"}) {
     for (int i = 0; i < 65536 + 32768 + 1; ++i) log += line;
