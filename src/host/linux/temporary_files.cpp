@@ -14,6 +14,7 @@
 
 #include "host/linux/directory_listing.h"
 #include "host/linux/dos_paths.h"
+#include "text/strings.h"
 
 namespace korvalt {
 
@@ -86,13 +87,8 @@ std::optional<Leftover> GoneWritersLeftover(std::string_view tail) {
     kind = TemporaryKind::OldAside;
     tail.remove_prefix(kAsideMark.size());
   }
-  std::vector<std::string_view> fields;
-  for (std::size_t start = 0; start <= tail.size();) {
-    std::size_t dash = std::min(tail.find('-', start), tail.size());
-    fields.push_back(tail.substr(start, dash - start));
-    start = dash + 1;
-  }
-  if (!std::all_of(fields.begin(), fields.end(), AllDigits)) return std::nullopt;
+  std::vector<std::string_view> fields = SplitList(tail, '-');
+  if (tail.ends_with('-') || !std::all_of(fields.begin(), fields.end(), AllDigits)) return std::nullopt;
   bool earlierForm = fields.size() == 2 && kind == TemporaryKind::Written;
   if (!earlierForm && fields.size() != 3) return std::nullopt;
   std::optional<std::string> start = StartTimeOf(fields[0]);
