@@ -81,7 +81,7 @@ void ScanInto(NodeRun& run, const std::string& log, const std::string& readFault
 
 // Every call of a log over many buffers becomes a row in both files, and each
 // call's date goes to the progress display.
-TEST(ScanNodeLog, EveryCallBecomesARow) {
+TEST(NodeLog, EveryCallBecomesARow) {
   NodeRun run;
   ScanInto(run, ManyCalls(6000));
   EXPECT_EQ("no error", run.Error);
@@ -95,7 +95,7 @@ TEST(ScanNodeLog, EveryCallBecomesARow) {
   EXPECT_EQ(dates, run.Dates.Text) << "the date of each call";
 }
 
-TEST(ScanNodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
+TEST(NodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
   NodeRun run;
   ScanInto(run, ManyCalls(2000), "LOG");
   EXPECT_EQ("100 at LOG", run.Error);
@@ -104,7 +104,7 @@ TEST(ScanNodeLog, AReadErrorComesAfterTheLinesBeforeIt) {
 
 // The rows are written as the scanner completes the calls: a disk that fills up
 // stops the run with its error.
-TEST(ScanNodeLog, AWriteErrorComesOutOfTheRun) {
+TEST(NodeLog, AWriteErrorComesOutOfTheRun) {
   MemoryFileSystem disk;
   FaultyFileSystem files(disk);
   files.Add({.Operation = FileOperation::Write, .Nth = 2, .Code = DosError::kWriteFault, .Name = "B.BBS"});

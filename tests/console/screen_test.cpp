@@ -46,7 +46,7 @@ class ScreenTest : public ::testing::Test {
   std::unique_ptr<Screen> screen_;
 };
 
-TEST(MakeAttrTest, ComposesForegroundOrBackgroundTimesSixteen) {
+TEST(Screen, ComposesForegroundOrBackgroundTimesSixteen) {
   struct Case {
     std::uint8_t Foreground, Background, Expected;
   };

@@ -287,7 +287,7 @@ bool ShowsTheFirstQuestion(const testing::PtySession& setup) {
 // Two runs in one directory: the second says at once that it waits and for whom,
 // and gives up after its bound with error 33; a third, with the default bound,
 // waits until the first is done, then runs.
-TEST(DirectoryLock, ASecondRunWaitsSaysForWhomAndGivesUpAfterItsBound) {
+TEST(InterruptedRun, ASecondRunWaitsSaysForWhomAndGivesUpAfterItsBound) {
   TempTree dir;
   WriteOldPair(dir);
   HoldingRun first(dir);
@@ -310,7 +310,7 @@ TEST(DirectoryLock, ASecondRunWaitsSaysForWhomAndGivesUpAfterItsBound) {
 
 // A setup left open in a terminal holds the directory: a run beside it gives up,
 // and runs once the setup has ended.
-TEST(DirectoryLock, ARunBesideAnOpenSetupGivesUpAndRunsOnceTheSetupHasEnded) {
+TEST(InterruptedRun, ARunBesideAnOpenSetupGivesUpAndRunsOnceTheSetupHasEnded) {
   TempTree dir;
   WriteOldPair(dir);
   dir.WriteFile("ACT1", "");
@@ -330,7 +330,7 @@ TEST(DirectoryLock, ARunBesideAnOpenSetupGivesUpAndRunsOnceTheSetupHasEnded) {
 
 // A setup started in a terminal beside a run says in the terminal that it waits
 // and for whom, and asks its first question once the run is done.
-TEST(DirectoryLock, ASetupInATerminalWaitsForARunThenAsks) {
+TEST(InterruptedRun, ASetupInATerminalWaitsForARunThenAsks) {
   TempTree dir;
   WriteOldPair(dir);
   dir.WriteFile("ACTIVITY.001", "");

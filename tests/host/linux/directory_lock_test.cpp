@@ -15,7 +15,7 @@
 namespace korvalt {
 namespace {
 
-TEST(FlockHolder, IsFoundByDeviceAndInodeAmongTheLocksTable) {
+TEST(DirectoryLock, IsFoundByDeviceAndInodeAmongTheLocksTable) {
   const std::string table =
       "1: POSIX  ADVISORY  WRITE 111 fe:00:42 0 EOF\n"
       "2: FLOCK  ADVISORY  WRITE 222 fe:01:42 0 EOF\n"
@@ -45,7 +45,7 @@ TEST(FlockHolder, IsFoundByDeviceAndInodeAmongTheLocksTable) {
   EXPECT_EQ(0, FlockHolderIn("", 0xfe, 0, 42));
 }
 
-class DirectoryLocks : public testing::Test {
+class DirectoryLockTest : public testing::Test {
  protected:
   // Another open of the directory, as another process has it.
   int OpenDirectory() {
@@ -58,7 +58,7 @@ class DirectoryLocks : public testing::Test {
 };
 
 // Exclusive: while it is held, not even a shared lock can be had.
-TEST_F(DirectoryLocks, KeepEveryOtherLockOut) {
+TEST_F(DirectoryLockTest, KeepEveryOtherLockOut) {
   auto lock = LockHostDirectory(tree_.Root(), "C:\\KORVALT.CFG", 0);
   int other = OpenDirectory();
   EXPECT_NE(0, flock(other, LOCK_SH | LOCK_NB));
@@ -67,7 +67,7 @@ TEST_F(DirectoryLocks, KeepEveryOtherLockOut) {
   close(other);
 }
 
-TEST_F(DirectoryLocks, HeldElsewhereAfterTheBoundIsError33NamingTheDirectoryAndTheHolder) {
+TEST_F(DirectoryLockTest, HeldElsewhereAfterTheBoundIsError33NamingTheDirectoryAndTheHolder) {
   int held = OpenDirectory();
   ASSERT_EQ(0, flock(held, LOCK_EX));
   try {
@@ -85,7 +85,7 @@ TEST_F(DirectoryLocks, HeldElsewhereAfterTheBoundIsError33NamingTheDirectoryAndT
 
 // The holder, a process of its own, lets go while the lock waits: the lock is
 // taken, and the wait was said on standard error.
-TEST_F(DirectoryLocks, AWaitSaysSoAndEndsWhenTheHolderLetsGo) {
+TEST_F(DirectoryLockTest, AWaitSaysSoAndEndsWhenTheHolderLetsGo) {
   int ready[2];
   ASSERT_EQ(0, pipe(ready));
   pid_t holder = fork();
@@ -110,7 +110,7 @@ TEST_F(DirectoryLocks, AWaitSaysSoAndEndsWhenTheHolderLetsGo) {
 }
 
 // A directory that cannot be opened is not held, and the run goes on.
-TEST_F(DirectoryLocks, NoDirectoryHoldsNothing) {
+TEST_F(DirectoryLockTest, NoDirectoryHoldsNothing) {
   for (const std::string& directory : {std::string(), tree_.Path("missing")}) {
     EXPECT_NE(nullptr, LockHostDirectory(directory, "C:\\KORVALT.CFG", 0)) << directory;
   }

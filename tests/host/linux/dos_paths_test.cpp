@@ -109,9 +109,9 @@ TEST(DosPaths, CurrentLocationIsOnTheDeepestDrive) {
   }
 }
 
-class HostPathMapping : public testing::Test {
+class DosPathsTest : public testing::Test {
  protected:
-  HostPathMapping() {
+  DosPathsTest() {
     tree_.MakeDirectory("c/Bbs/Logs");
     tree_.WriteFile("c/Bbs/Activity.001", "");
     tree_.MakeDirectory("c/data");
@@ -130,7 +130,7 @@ class HostPathMapping : public testing::Test {
   DriveTable drives_;
 };
 
-TEST_F(HostPathMapping, ExistingNamesAreFoundWithoutRegardToCase) {
+TEST_F(DosPathsTest, ExistingNamesAreFoundWithoutRegardToCase) {
   const DosLocation root = At('C', {});
   EXPECT_EQ(Under("Bbs/Activity.001"), Host("C:\\BBS\\ACTIVITY.001", root));
   EXPECT_EQ(Under("Bbs/Logs"), Host("/bbs/logs/", root));
@@ -141,7 +141,7 @@ TEST_F(HostPathMapping, ExistingNamesAreFoundWithoutRegardToCase) {
   EXPECT_EQ(Under(""), Host("C:\\", root).append("/"));
 }
 
-TEST_F(HostPathMapping, AnExactMatchComesFirstThenTheWorkingDirectory) {
+TEST_F(DosPathsTest, AnExactMatchComesFirstThenTheWorkingDirectory) {
   const DosLocation root = At('C', {});
   EXPECT_EQ(Under("data"), Host("C:\\data", root));
   EXPECT_EQ(Under("DATA"), Host("C:\\DATA", root));
@@ -151,7 +151,7 @@ TEST_F(HostPathMapping, AnExactMatchComesFirstThenTheWorkingDirectory) {
   EXPECT_EQ(Under("WORK/KORVALT.CFG"), Host("C:\\WORK\\KORVALT.CFG", At('C', {"WORK"})));
 }
 
-TEST_F(HostPathMapping, UnknownDrivesAndNulBytesMapToNothing) {
+TEST_F(DosPathsTest, UnknownDrivesAndNulBytesMapToNothing) {
   const DosLocation root = At('C', {});
   EXPECT_EQ("(none)", Host("Q:\\x", root));
   std::string withNul("C:\\BBS\\A\0B", 10);

@@ -69,9 +69,9 @@ std::string ReportAsAnOrdinaryUser(const std::function<void()>& act) {
 }
 
 // Drive C: is the tree's "c", the working directory C:\BBS.
-class HostFiles : public testing::Test {
+class HostFileSystemTest : public testing::Test {
  protected:
-  HostFiles() {
+  HostFileSystemTest() {
     tree_.MakeDirectory("c/bbs");
     drives_.HostDirectory['C' - 'A'] = tree_.Path("c");
   }
@@ -108,7 +108,7 @@ class HostFiles : public testing::Test {
 // Two names that differ only in case: the one spelt as asked wins, whichever the
 // directory lists first; any other spelling gets the first in byte order. On tmpfs
 // a directory lists its names by when they were made, so both orders occur.
-TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
+TEST(HostFileSystem, AnExactMatchWinsInEitherDirectoryOrder) {
   const bool tmpfs = std::filesystem::is_directory("/dev/shm");
   std::set<std::vector<std::string>> listingOrders;
   for (bool upperFirst : {true, false}) {
@@ -148,7 +148,7 @@ TEST(HostFileLookUp, AnExactMatchWinsInEitherDirectoryOrder) {
 
 // The file being written has no name (O_TMPFILE) or, where the file system has
 // no unnamed files, a temporary one beside the old file.
-TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
+TEST_F(HostFileSystemTest, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
   calls_ = WithoutUnnamedFiles();
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
@@ -172,7 +172,7 @@ TEST_F(HostFiles, AnUncommittedFileLeavesTheOldOneWholeAndNoTrace) {
 
 // The refusals of O_TMPFILE that say the file system has no unnamed files (as
 // open(2) gives them) take a temporary name instead; any other is the error.
-TEST_F(HostFiles, EveryRefusalOfUnnamedFilesTakesATemporaryName) {
+TEST_F(HostFileSystemTest, EveryRefusalOfUnnamedFilesTakesATemporaryName) {
   for (int refusal : {EOPNOTSUPP, EISDIR, EINVAL}) {
     SCOPED_TRACE(refusal);
     calls_ = WithoutUnnamedFiles(refusal);
@@ -193,7 +193,7 @@ TEST_F(HostFiles, EveryRefusalOfUnnamedFilesTakesATemporaryName) {
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/bbs"));
 }
 
-TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndOwnerAndNewFilesFollowTheUmask) {
+TEST_F(HostFileSystemTest, ReplacingKeepsPermissionBitsAndOwnerAndNewFilesFollowTheUmask) {
   tree_.WriteFile("c/bbs/KORVALT.CFG", "old");
   chmod(tree_.Path("c/bbs/KORVALT.CFG").c_str(), 0640);
   WriteText("KORVALT.CFG", "new", true);
@@ -216,7 +216,7 @@ TEST_F(HostFiles, ReplacingKeepsPermissionBitsAndOwnerAndNewFilesFollowTheUmask)
   EXPECT_EQ(0640u, ModeOf(tree_.Path("c/bbs/FRESH.BBS")) & 07777);
 }
 
-TEST_F(HostFiles, ASymlinkStaysAndItsTargetIsReplaced) {
+TEST_F(HostFileSystemTest, ASymlinkStaysAndItsTargetIsReplaced) {
   tree_.MakeDirectory("c/real");
   tree_.WriteFile("c/real/bull.bbs", "old");
   ASSERT_EQ(0, symlink("../real/bull.bbs", tree_.Path("c/bbs/BULL.BBS").c_str()));
@@ -231,7 +231,7 @@ TEST_F(HostFiles, ASymlinkStaysAndItsTargetIsReplaced) {
 }
 
 // The kernel's rule for protected links, where the program follows a link itself.
-TEST_F(HostFiles, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
+TEST_F(HostFileSystemTest, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
   if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user takes root";
   constexpr uid_t kOther = 4321;
   struct Case {
@@ -268,12 +268,12 @@ TEST_F(HostFiles, ALinkPlantedByAnotherUserInASharedDirectoryIsRefused) {
   }
 }
 
-TEST_F(HostFiles, ALinkThatLoopsIsPathNotFound) {
+TEST_F(HostFileSystemTest, ALinkThatLoopsIsPathNotFound) {
   ASSERT_EQ(0, symlink("loop", tree_.Path("c/bbs/loop").c_str()));
   EXPECT_EQ("3 at loop", ErrorOf([&] { Files().Create("loop", false); }));
 }
 
-TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
+TEST_F(HostFileSystemTest, ADirectoryThatRefusesWritesIsAccessDenied) {
   if (!std::filesystem::is_directory("/sys/kernel")) GTEST_SKIP() << "no /sys/kernel to refuse a new file";
   drives_.HostDirectory['S' - 'A'] = "/sys/kernel";
   EXPECT_EQ("5 at S:\\BULL1.BBS", ErrorOf([&] { Files().Create("S:\\BULL1.BBS", false); }));
@@ -281,7 +281,7 @@ TEST_F(HostFiles, ADirectoryThatRefusesWritesIsAccessDenied) {
 
 // The report names what refused: a directory that may not be written, a
 // directory on the way that may not be searched, a file where a directory should be.
-TEST_F(HostFiles, AReportNamesWhatRefusedTheFile) {
+TEST_F(HostFileSystemTest, AReportNamesWhatRefusedTheFile) {
   const uid_t user = geteuid() == 0 ? NobodyId() : geteuid();
   const struct passwd* entry = getpwuid(user);
   const std::string userName = entry != nullptr ? entry->pw_name : "user " + std::to_string(user);
@@ -313,14 +313,14 @@ TEST_F(HostFiles, AReportNamesWhatRefusedTheFile) {
   EXPECT_EQ("BULL1.BBS\n", tree_.Listing("c/shut"));
 }
 
-TEST_F(HostFiles, AReadOnlyFileIsNotReplaced) {
+TEST_F(HostFileSystemTest, AReadOnlyFileIsNotReplaced) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "keep");
   chmod(tree_.Path("c/bbs/BULL1.BBS").c_str(), 0444);
   EXPECT_EQ("5 at BULL1.BBS", ErrorOf([&] { Files().Create("BULL1.BBS", false); }));
   EXPECT_EQ("keep", tree_.ReadFile("c/bbs/BULL1.BBS"));
 }
 
-TEST_F(HostFiles, AFailingReadIsError100) {
+TEST_F(HostFileSystemTest, AFailingReadIsError100) {
   // Reading the process's own memory at offset 0 fails with an I/O error.
   drives_.HostDirectory['P' - 'A'] = "/proc/self";
   LineReader reader(Files().OpenForReading("P:\\MEM"));
@@ -331,7 +331,7 @@ TEST_F(HostFiles, AFailingReadIsError100) {
 // Only a regular file or a FIFO is read: a device could be read for ever. A FIFO
 // gives what its writer writes, up to the writer's end; one without a writer
 // gives up after the wait bound.
-TEST_F(HostFiles, OnlyARegularFileOrAFifoIsReadAndAFifoWaitsBoundedForItsWriter) {
+TEST_F(HostFileSystemTest, OnlyARegularFileOrAFifoIsReadAndAFifoWaitsBoundedForItsWriter) {
   drives_.HostDirectory['D' - 'A'] = "/dev";
   lockWait_ = "0";
   ASSERT_EQ(0, mkfifo(tree_.Path("c/bbs/ACT1").c_str(), 0644));
@@ -385,7 +385,7 @@ class FileSizeLimit {
 
 // Every byte in order, in pieces of every size around a writer's buffer, up to
 // pieces of several megabytes.
-TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
+TEST_F(HostFileSystemTest, LargeFilesAreWrittenWhole) {
   std::string expected;
   {
     auto file = Files().Create("BULL1.BBS", false);
@@ -405,7 +405,7 @@ TEST_F(HostFiles, LargeFilesAreWrittenWhole) {
   EXPECT_TRUE(expected == tree_.ReadFile("c/bbs/BULL1.BBS"));
 }
 
-TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
+TEST_F(HostFileSystemTest, AWriteErrorLeavesTheOldFileWhole) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old bulletin\r\n");
   {
     FileSizeLimit limit(1024);
@@ -420,7 +420,7 @@ TEST_F(HostFiles, AWriteErrorLeavesTheOldFileWhole) {
   EXPECT_EQ("old bulletin\r\n", tree_.ReadFile("c/bbs/BULL1.BBS"));
 }
 
-TEST_F(HostFiles, AWriteErrorStopsTheWritingBeforeTheEnd) {
+TEST_F(HostFileSystemTest, AWriteErrorStopsTheWritingBeforeTheEnd) {
   // The write that finds the disk full fails at once: a run does not go on
   // scanning and building rows that no file will take.
   FileSizeLimit limit(300000);
@@ -463,7 +463,7 @@ FileCalls RefusingToPlaceTheColourFile(FileCalls calls) {
 // A pair goes in place whole or not at all: when the second file fails to be
 // written or put in place, the first is not left in place, with or without an
 // earlier pair, with unnamed files and with temporary names.
-TEST_F(HostFiles, APairGoesInPlaceTogetherOrNotAtAll) {
+TEST_F(HostFileSystemTest, APairGoesInPlaceTogetherOrNotAtAll) {
   for (const FileCalls& base : {SystemFileCalls(), WithoutUnnamedFiles()}) {
     for (bool earlier : {true, false}) {
       TempTree tree;
@@ -523,7 +523,7 @@ FileCalls EndingAfter(FileCalls calls, int stopAfter) {
 // next run has cleared up, a whole pair: the earlier one until the new .SCR is
 // in place (the old .BBS put back where it was already replaced), the new one
 // after; and no temporary file.
-TEST_F(HostFiles, AWriterKilledAtAnyStepOfAPairLeavesAWholePairAfterTheClearUp) {
+TEST_F(HostFileSystemTest, AWriterKilledAtAnyStepOfAPairLeavesAWholePairAfterTheClearUp) {
   for (const FileCalls& base : {SystemFileCalls(), WithoutUnnamedFiles()}) {
     for (int stopAfter = 0; stopAfter <= kPairCommitCalls; ++stopAfter) {
       SCOPED_TRACE(stopAfter);
@@ -552,7 +552,7 @@ TEST_F(HostFiles, AWriterKilledAtAnyStepOfAPairLeavesAWholePairAfterTheClearUp) 
 // While the second file goes in place, the first's old file still has a name, so
 // that no rename frees an old file's blocks (slow on some file systems) and the
 // pair is mixed no longer than the second rename takes.
-TEST_F(HostFiles, TheOldFilesKeepANameUntilThePairIsInPlace) {
+TEST_F(HostFileSystemTest, TheOldFilesKeepANameUntilThePairIsInPlace) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
   tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
   std::vector<std::string> held;  // the bytes under each name at the .SCR's rename
@@ -571,7 +571,7 @@ TEST_F(HostFiles, TheOldFilesKeepANameUntilThePairIsInPlace) {
 
 // A file system without hard links cannot keep the old file aside: the new one
 // is renamed over it all the same.
-TEST_F(HostFiles, WithoutHardLinksThePairStillGoesInPlace) {
+TEST_F(HostFileSystemTest, WithoutHardLinksThePairStillGoesInPlace) {
   calls_.Link = [](const char*, const char*) {
     errno = EPERM;
     return -1;
@@ -585,7 +585,7 @@ TEST_F(HostFiles, WithoutHardLinksThePairStillGoesInPlace) {
 
 // An interrupt that comes between the two files being put in place waits until
 // both are: the pair is whole, and then the process ends as interrupted.
-TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
+TEST_F(HostFileSystemTest, AnInterruptBetweenThePairWaitsForTheSecond) {
   tree_.WriteFile("c/bbs/BULL1.BBS", "old plain");
   tree_.WriteFile("c/bbs/BULL1.SCR", "old colour");
   pid_t child = fork();
@@ -612,7 +612,7 @@ TEST_F(HostFiles, AnInterruptBetweenThePairWaitsForTheSecond) {
 // Where no unnamed file can be had, a writer killed outright leaves its temporary
 // file; the next writer of the same file removes it, and every other of Korvalt's
 // naming whose writer is gone, but never one of a live writer.
-TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
+TEST_F(HostFileSystemTest, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
   calls_ = WithoutUnnamedFiles();
   tree_.WriteFile("c/bbs/BULL1.BBS", "old");
   int ready[2];
@@ -663,7 +663,7 @@ TEST_F(HostFiles, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
 // In a directory that every user may write to (sticky, as /tmp), only Korvalt's
 // own leftovers go: not another user's files named like them, nor a second name
 // (a hard link) of another file.
-TEST_F(HostFiles, TheClearUpRemovesOnlyKorvaltsOwnLeftovers) {
+TEST_F(HostFileSystemTest, TheClearUpRemovesOnlyKorvaltsOwnLeftovers) {
   if (geteuid() != 0) GTEST_SKIP() << "files of another owner take root";
   const uid_t other = NobodyId();
   const std::string dead = std::to_string(DeadPid());
@@ -703,7 +703,7 @@ TEST_F(HostFiles, TheClearUpRemovesOnlyKorvaltsOwnLeftovers) {
   EXPECT_EQ("the other user's", tree_.ReadFile("c/shared/BULL2.BBS"));
 }
 
-TEST_F(HostFiles, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
+TEST_F(HostFileSystemTest, DevicesAreWrittenDirectlyAndAFullDiskIsError101) {
   ASSERT_EQ(0, symlink("/dev/null", tree_.Path("c/bbs/NULL.BBS").c_str()));
   ASSERT_EQ(0, symlink("/dev/full", tree_.Path("c/bbs/FULL.BBS").c_str()));
   WriteText("NULL.BBS", "gone", true);
@@ -748,7 +748,7 @@ class ProcessSetting {
   std::filesystem::path oldDirectory_;
 };
 
-TEST(ProcessFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
+TEST(HostFileSystem, TakesTheDrivesFromKorvaltDrivesAndTheWorkingDirectory) {
   TempTree tree;
   tree.MakeDirectory("dos/c/Bbs");
   tree.WriteFile("dos/c/Bbs/KORVALT.CFG", "cfg\r\n");

@@ -31,7 +31,7 @@ namespace {
 using testing::Pty;
 using testing::VtermScreen;
 
-TEST(TerminalDisplayDevice, ChangedIsThrottledFlushIsNot) {
+TEST(TerminalDevices, ChangedIsThrottledFlushIsNot) {
   Pty pty(80, 25);
   FixedClock clock({2026, 1, 1}, {});
   TerminalRestore restore;
@@ -78,7 +78,7 @@ TEST(TerminalDisplayDevice, ChangedIsThrottledFlushIsNot) {
   EXPECT_TRUE(restore.DisplayBytes.empty());
 }
 
-TEST(TerminalDisplayDevice, ResizeRedrawsAndBeepRings) {
+TEST(TerminalDevices, ResizeRedrawsAndBeepRings) {
   Pty pty(80, 25);
   SystemClock clock;
   TerminalRestore restore;
@@ -116,7 +116,7 @@ TEST(TerminalDisplayDevice, ResizeRedrawsAndBeepRings) {
   EXPECT_EQ(U"far corner", large.Row(20, 80).substr(59, 10));
 }
 
-TEST(TerminalKeysTest, ScriptedInputThenEndIsError100AtCon) {
+TEST(TerminalDevices, ScriptedInputThenEndIsError100AtCon) {
   PipeInput input("ab\x1b[A\r\n\x1b[<0;5;5M");
   TerminalRestore restore;
   TerminalKeys keys(input.Fd(), restore);
@@ -151,7 +151,7 @@ std::pair<std::string, int> KeysUntilTheEnd(const std::string& bytes) {
   return {read, code};
 }
 
-TEST(TerminalKeysTest, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
+TEST(TerminalDevices, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
   const std::size_t limit = 64 * 1024;
   struct Case {
     std::string Input;
@@ -170,7 +170,7 @@ TEST(TerminalKeysTest, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
   }
 }
 
-TEST(TerminalKeysTest, TerminalModesSwitchedAndGivenBack) {
+TEST(TerminalDevices, TerminalModesSwitchedAndGivenBack) {
   Pty pty(80, 25);
   termios before{};
   tcgetattr(pty.Slave(), &before);
@@ -199,7 +199,7 @@ TEST(TerminalKeysTest, TerminalModesSwitchedAndGivenBack) {
   EXPECT_FALSE(restore.Modes.has_value());
 }
 
-TEST(TerminalKeysTest, IdleWaitSleepsAndWakesTheHook) {
+TEST(TerminalDevices, IdleWaitSleepsAndWakesTheHook) {
   Pty pty(80, 25);
   TerminalRestore restore;
   TerminalKeys keys(pty.Slave(), restore);
@@ -215,7 +215,7 @@ TEST(TerminalKeysTest, IdleWaitSleepsAndWakesTheHook) {
   EXPECT_LT(std::clock() - cpuStart, CLOCKS_PER_SEC / 20) << "sleeping, not spinning";
 }
 
-TEST(EmulatedMouseTest, RealMotionMovesThePointerCellByCell) {
+TEST(TerminalDevices, RealMotionMovesThePointerCellByCell) {
   EmulatedMouse mouse;
   ASSERT_TRUE(mouse.Reset());
   mouse.SetPosition(319, 103);
@@ -240,7 +240,7 @@ TEST(EmulatedMouseTest, RealMotionMovesThePointerCellByCell) {
   EXPECT_EQ(199, report.Y);
 }
 
-TEST(EmulatedMouseTest, PressesAreCountedAndAQuickClickIsNotLost) {
+TEST(TerminalDevices, PressesAreCountedAndAQuickClickIsNotLost) {
   EmulatedMouse mouse;
   using Kind = TerminalMouseEvent::Kind;
   mouse.Report({Kind::Press, 0, 10, 10});
@@ -275,7 +275,7 @@ struct MouseSession {
   KeyReader reader;
 };
 
-TEST(EmulatedMouseTest, TheKeyReaderGetsMovesAndClicks) {
+TEST(TerminalDevices, TheKeyReaderGetsMovesAndClicks) {
   MouseSession session;
   ASSERT_TRUE(session.reader.MousePresent);
   session.pty.Type("\x1b[<35;30;10M\x1b[<35;29;10M");  // one cell left
@@ -288,7 +288,7 @@ TEST(EmulatedMouseTest, TheKeyReaderGetsMovesAndClicks) {
   EXPECT_EQ(KeyMouseDown, GetKey(session.reader));
 }
 
-TEST(TerminalMouseReportingTest, OnWhileItLivesOffAtTheEnd) {
+TEST(TerminalDevices, OnWhileItLivesOffAtTheEnd) {
   Pty pty(80, 25);
   TerminalRestore restore;
   {
@@ -300,7 +300,7 @@ TEST(TerminalMouseReportingTest, OnWhileItLivesOffAtTheEnd) {
   EXPECT_TRUE(restore.MouseBytes.empty());
 }
 
-TEST(TerminalSessionTest, ChoosesTheDevicesByWhatIsATerminal) {
+TEST(TerminalDevices, ChoosesTheDevicesByWhatIsATerminal) {
   SystemClock clock;
   Pty pty(80, 25);
   termios before{};

@@ -51,13 +51,6 @@ class SystemClockTest : public ::testing::Test {
   std::optional<std::string> oldZone_;
 };
 
-// A 32-bit host keeps these 64 bits wide only when built for it; otherwise a log
-// of 2 GiB cannot be opened and the date stops in January 2038.
-TEST(HostWidths, FileOffsetsAndTimesHave64Bits) {
-  EXPECT_EQ(8u, sizeof(off_t));
-  EXPECT_EQ(8u, sizeof(time_t));
-}
-
 TEST_F(SystemClockTest, DatesAfter2038ComeThroughWhole) {
   readTime = timespec{static_cast<time_t>(INT64_C(2214131696)), 789000000};  // 2040-02-29 12:34:56.789 UTC
   const CalendarDate date = clock_.Today();

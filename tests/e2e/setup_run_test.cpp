@@ -35,7 +35,7 @@ bool RowIs(const PtySession& s, int row, const std::string& text) {
   return s.RowText(row).substr(0, text.size()) == text;
 }
 
-TEST(SetupEndToEnd, OneFieldInARealTerminal) {
+TEST(SetupRun, OneFieldInARealTerminal) {
   TempTree dir;
   dir.WriteFile("ACTIVITY.001", "");
   PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
@@ -105,7 +105,7 @@ const std::string kSetupFile =
     "Night Owl\r\n2\r\nC:\\LOGS\\ACTIVITY.001\r\nC:\\BULL1\r\nC:\\LOGS\\ACTIVITY.002\r\nC:\\BULL2\r\nN\r\n"
     "8\r\n1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n1\r\n2\r\n3\r\n4\r\n5\r\n";
 
-TEST(SetupEndToEnd, ACompleteSetupTypedKeyByKeyThenABulletinRun) {
+TEST(SetupRun, ACompleteSetupTypedKeyByKeyThenABulletinRun) {
   TempTree dir;
   CreateLogs(dir);
   PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
@@ -125,7 +125,7 @@ TEST(SetupEndToEnd, ACompleteSetupTypedKeyByKeyThenABulletinRun) {
   EXPECT_NE(std::string::npos, dir.ReadFile("BULL1.SCR").find("Night Owl"));
 }
 
-TEST(SetupEndToEnd, AMissingLogLeavesTheErrorLineOnTheTerminal) {
+TEST(SetupRun, AMissingLogLeavesTheErrorLineOnTheTerminal) {
   TempTree dir;
   dir.WriteFile("ACTIVITY.001", "");
   PtySession s(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
@@ -145,7 +145,7 @@ TEST(SetupEndToEnd, AMissingLogLeavesTheErrorLineOnTheTerminal) {
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001"}), dir.Names());
 }
 
-TEST(SetupEndToEnd, ScriptedSetupFromAPipe) {
+TEST(SetupRun, ScriptedSetupFromAPipe) {
   TempTree dir;
   CreateLogs(dir);
   std::string answers;
@@ -159,7 +159,7 @@ TEST(SetupEndToEnd, ScriptedSetupFromAPipe) {
 
 // A scripted setup that stops on a missing log tells its script: status 2 and a
 // line naming where the log was looked for; the old KORVALT.CFG stays.
-TEST(SetupEndToEnd, AMissingLogStopsWithStatus2AndSavesNothing) {
+TEST(SetupRun, AMissingLogStopsWithStatus2AndSavesNothing) {
   TempTree dir;
   dir.MakeDirectory("BBS");
   const std::string old = "Old\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\BULL\r\nY\r\n";
@@ -183,7 +183,7 @@ const std::string kInputEnded =
     "korvalt: the input ended while setup waited for a key: setup needs a terminal, or a script of its answers on "
     "standard input (see SETUP in korvalt(1))\n";
 
-TEST(SetupEndToEnd, NoInputAtAllSaysWhatSetupNeeds) {
+TEST(SetupRun, NoInputAtAllSaysWhatSetupNeeds) {
   TempTree dir;
   e2e::RunOptions options;
   options.Args = {"/SETUP"};
@@ -194,7 +194,7 @@ TEST(SetupEndToEnd, NoInputAtAllSaysWhatSetupNeeds) {
   EXPECT_TRUE(dir.Names().empty());
 }
 
-TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
+TEST(SetupRun, TheEndOfTheAnswersStopsWithError100) {
   TempTree dir;
   dir.WriteFile("ACTIVITY.001", "");
   const std::string old = "Old\r\n1\r\nC:\\ACTIVITY.001\r\nC:\\BULL\r\nY\r\n";
@@ -206,7 +206,7 @@ TEST(SetupEndToEnd, TheEndOfTheAnswersStopsWithError100) {
   EXPECT_EQ((std::vector<std::string>{"ACTIVITY.001", "KORVALT.CFG"}), dir.Names());
 }
 
-TEST(SetupEndToEnd, EndlessInputWithoutKeysStopsWithError100) {
+TEST(SetupRun, EndlessInputWithoutKeysStopsWithError100) {
   TempTree dir;
   dir.WriteFile("ACTIVITY.001", "");
   e2e::RunOptions options;
