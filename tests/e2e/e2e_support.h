@@ -20,6 +20,7 @@ struct RunOptions {
   std::string StandardInputPath;       // a file opened as standard input instead
   int TimeLimitSeconds = 0;            // killed (exit 137) after this long; 0: no limit
   std::string WorkingDirectory;        // below dir; empty: dir itself
+  std::string Binary;                  // the program to run; empty: the build's korvalt
   // When set, the run is this user's (user and group ids, no other groups), as only
   // root can make it; ProcessLimit above 0 caps the user's processes and threads
   // (RLIMIT_NPROC), which binds every user but root.
@@ -50,5 +51,12 @@ struct ShellResult {
 ShellResult RunShell(const std::string& command);
 // text as one word of a shell command.
 std::string Quoted(const std::string& text);
+
+// In a child after fork: ends it with code, saying on fd why (what, then errno's text).
+[[noreturn]] void ExitWithReason(const std::string& what, int code, int fd = 2);
+
+// Whether user may do mode (access(2)'s R_OK, W_OK, X_OK) on path: asked in a child
+// that has become the user, as only root can make it.
+bool UserMay(const struct passwd& user, const std::string& path, int mode);
 
 }  // namespace korvalt::e2e
