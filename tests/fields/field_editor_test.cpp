@@ -127,7 +127,7 @@ TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
   EXPECT_EQ(6, start.Cursor.StartLine);  // overwrite shape
   EXPECT_EQ("ab" + Pads(18), rig.AtKey[2].Chars(24, 10, 20));
   EXPECT_EQ(26, rig.AtKey[2].Cursor.Column);
-  EXPECT_EQ("a" + Pads(19), rig.AtKey[3].Chars(24, 10, 20));
+  EXPECT_EQ(std::string("a").append(Pads(19)), rig.AtKey[3].Chars(24, 10, 20));
   EXPECT_EQ(25, rig.AtKey[3].Cursor.Column);
   EXPECT_EQ(4, rig.AtKey[4].Cursor.StartLine);  // insert shape after Ins
   EXPECT_EQ(7, rig.AtKey[4].Cursor.EndLine);
@@ -178,7 +178,7 @@ TEST(FieldEditor, SetUpCorrectsPositions) {
     std::string value = "Q";
     EditField(rig.input, {{c.Column, c.Row}, c.Width}, {0, 7}, FieldKind::Text, value);
     const ScreenShot& start = rig.AtKey[0];
-    EXPECT_EQ("Q" + Pads(c.Width - 1u), start.Chars(c.FieldColumn, c.FieldRow, c.Width));
+    EXPECT_EQ(std::string("Q").append(Pads(c.Width - 1u)), start.Chars(c.FieldColumn, c.FieldRow, c.Width));
     EXPECT_EQ(c.FieldColumn + 1, start.Cursor.Column);
     EXPECT_EQ(c.FieldRow, start.Cursor.Row);
   }

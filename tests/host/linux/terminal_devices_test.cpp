@@ -158,8 +158,8 @@ TEST(TerminalKeysTest, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
     std::string Keys;
   };
   const Case cases[] = {
-      {"a" + std::string(limit - 1, '\0') + "x", "ax"},
-      {"a" + std::string(limit, '\0') + "x", "a"},
+      {std::string("a").append(limit - 1, '\0') + "x", "ax"},
+      {std::string("a").append(limit, '\0') + "x", "a"},
       {std::string(limit, '\xFF') + "x", ""},  // bytes that make no character
       {std::string(limit / 2 + 1, '\0') + "y" + std::string(limit - 2, '\0') + "x", "yx"},
   };
