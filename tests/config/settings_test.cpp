@@ -166,6 +166,8 @@ TEST(Settings, RandomColoursSeededFromTheClock) {
   Settings again;
   DrawRandomColours(again, clock);
   EXPECT_EQ(first.Colours, again.Colours);
+  // Slot by slot, Header first and Footer last; drawn Header, Footer, Border, then the columns.
+  EXPECT_EQ((std::array<ColourSlot, SlotCount>{1, 3, 1, 2, 4, 4, 4, 6, 2, 4, 4, 5, 1}), first.Colours);
   bool someDiffer = false;
   for (std::uint8_t hundredths = 0; hundredths < 100; ++hundredths) {
     clock.Set({2026, 1, 1}, {12, 0, 0, hundredths});
