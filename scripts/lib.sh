@@ -1,11 +1,12 @@
 # Shared by the scripts that build Korvalt (sourced, from the repository's top):
 # the cap on build jobs and a build that is quiet unless it fails.
 
-# The processors, at most 8: each compile of the tests takes some hundreds of MB.
+# The processors, at most 8 (each compile of the tests takes some hundreds of MB),
+# or KORVALT_JOBS where it is set, as on a machine shared with other work.
 build_jobs() {
   local jobs
   jobs=$(nproc)
-  echo $(( jobs > 8 ? 8 : jobs ))
+  echo "${KORVALT_JOBS:-$(( jobs > 8 ? 8 : jobs ))}"
 }
 
 # quiet_build NAME DIR [CONFIGURE OPTION...] [-- BUILD OPTION...]
