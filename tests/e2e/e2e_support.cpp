@@ -101,8 +101,11 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
     if (std::strncmp(*e, "KORVALT_DRIVES=", 15) != 0) env.emplace_back(*e);
   }
   env.push_back("KORVALT_DRIVES=C=" + dir);
-  // libfaketime is preloaded ahead of the sanitizer runtime; that is fine here.
-  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
+  // libfaketime is preloaded ahead of the sanitizer runtime; that is fine here. The
+  // sanitizer's allocator must not read the clock while it holds its lock (it does to
+  // time giving memory back): libfaketime's first clock call allocates, and would
+  // wait on that lock for ever.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:allocator_release_to_os_interval_ms=-1");
   for (const std::string& entry : options.ExtraEnv) SetEntry(env, entry);
 
   std::vector<char*> argp;
