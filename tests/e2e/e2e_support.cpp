@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -60,6 +61,18 @@ void Exchange(int in, int out, int err, const std::string& input, RunResult& res
 // In a child: its user and group ids become the user's, with no other groups.
 bool Become(const passwd& user) {
   return setgroups(0, nullptr) == 0 && setgid(user.pw_gid) == 0 && setuid(user.pw_uid) == 0;
+}
+
+// Whether user may do mode (access(2)'s R_OK, W_OK, X_OK) on path: asked in a child
+// that has become the user.
+bool UserMay(const passwd& user, const std::string& path, int mode) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    _exit(Become(user) && access(path.c_str(), mode) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // In the child before exec: become the user, then take the limits (the kernel checks
@@ -173,14 +186,12 @@ void ExitWithReason(const std::string& what, int code, int fd) {
   _exit(code);
 }
 
-bool UserMay(const passwd& user, const std::string& path, int mode) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    _exit(Become(user) && access(path.c_str(), mode) == 0 ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+std::string BinaryCopyFor(const passwd& user, const std::string& dir, std::string& why) {
+  const std::string copy = dir + "/korvalt";
+  std::filesystem::copy_file(KORVALT_BINARY, copy, std::filesystem::copy_options::overwrite_existing);
+  if (UserMay(user, copy, X_OK) && UserMay(user, dir, W_OK | X_OK)) return copy;
+  why = std::string(user.pw_name) + " cannot reach " + dir + " (a directory above it is closed to other users)";
+  return "";
 }
 
 }  // namespace korvalt::e2e

@@ -55,8 +55,9 @@ std::string Quoted(const std::string& text);
 // In a child after fork: ends it with code, saying on fd why (what, then errno's text).
 [[noreturn]] void ExitWithReason(const std::string& what, int code, int fd = 2);
 
-// Whether user may do mode (access(2)'s R_OK, W_OK, X_OK) on path: asked in a child
-// that has become the user, as only root can make it.
-bool UserMay(const struct passwd& user, const std::string& path, int mode);
+// For a run as user (RunOptions::Binary): a copy of the binary in dir, as the build's
+// own may lie where only its owner can reach (a clone in a private home). Empty when
+// user may not run it there or write in dir, with why saying so.
+std::string BinaryCopyFor(const struct passwd& user, const std::string& dir, std::string& why);
 
 }  // namespace korvalt::e2e

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "e2e/e2e_support.h"
@@ -36,11 +35,9 @@ class ProcessLimit : public ::testing::Test {
     user_ = getpwnam("nobody");
     if (user_ == nullptr) GTEST_SKIP() << "the tests run as root and there is no user nobody to limit";
     chmod(dir_.Root().c_str(), 0777);
-    binary_ = dir_.Path("korvalt");
-    std::filesystem::copy_file(KORVALT_BINARY, binary_);
-    if (!e2e::UserMay(*user_, binary_, X_OK) || !e2e::UserMay(*user_, dir_.Root(), W_OK | X_OK)) {
-      GTEST_SKIP() << "nobody cannot reach " << dir_.Root() << " (a directory above it is closed to other users)";
-    }
+    std::string why;
+    binary_ = e2e::BinaryCopyFor(*user_, dir_.Root(), why);
+    if (binary_.empty()) GTEST_SKIP() << why;
   }
 
   e2e::RunResult Run(TempTree& dir, const std::string& word, unsigned long limit, const std::string& input = "") {
