@@ -10,7 +10,10 @@ include(CheckPIESupported)
 
 foreach(flag -fstack-protector-strong -fstack-clash-protection -fcf-protection -mbranch-protection=standard)
   string(MAKE_C_IDENTIFIER "KORVALT_HAS${flag}" has_flag)
+  # As an error, the warning of a compiler (clang) that takes a flag and ignores it.
+  set(CMAKE_REQUIRED_FLAGS -Werror)
   check_cxx_compiler_flag(${flag} ${has_flag})
+  unset(CMAKE_REQUIRED_FLAGS)
   if(${has_flag})
     add_compile_options(${flag})
   endif()

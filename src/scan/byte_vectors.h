@@ -17,7 +17,9 @@
 #include <cstring>
 #include <utility>
 
-#if KORVALT_NATIVE_VECTORS && defined(__GNUC__) && defined(__x86_64__)
+// Clang takes the x86 built-ins only in a function built for their target, not
+// in these inlined helpers: it builds the plain passes.
+#if KORVALT_NATIVE_VECTORS && defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #define KORVALT_BYTE_VECTORS 1
 #define KORVALT_X86_STEPS 1
 // For the declarations of the SSSE3 and AVX2 built-ins. Their intrinsic functions

@@ -251,9 +251,10 @@ void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint
       bits[word] = 0;
       continue;
     }
+    const std::uint8_t* before = at - 1;  // the byte before each position: readable, as the caller keeps it
     for (std::size_t i = 0; i < kWordBits; ++i) {
       std::uint32_t texts = fragmentTexts_[0][at[i]] & fragmentTexts_[1][at[i + 1]] & fragmentTexts_[2][at[i + 2]];
-      texts &= ~runTexts_[at[i - 1]];  // inside a run, not at its start
+      texts &= ~runTexts_[before[i]];  // inside a run, not at its start
       marked |= std::uint64_t{texts != 0} << i;
     }
     bits[word] = marked;

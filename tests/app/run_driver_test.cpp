@@ -203,5 +203,31 @@ TEST(RunDriver, SetupWordCaseInsensitiveAndCutToTen) {
   EXPECT_EQ(1u, m.files.Files.count("B2.SCR"));
 }
 
+// A seeded draw, slot by slot in the order of the draw, at 10:00:00.00: Header 7,
+// Border 5, the columns 1 1 3 3 1 2 4 1 7, Footer 2, in the ANSI colours 37, 35,
+// 34 34 36 36 34 32 31 34 37 and 32.
+TEST(RunDriver, RandomColoursOfASeededDrawInEveryPartOfTheBulletin) {
+  Machine m;
+  m.files.Files["C:\\BBS\\KORVALT.CFG"] = "MY BBS\r\n1\r\nACT1\r\nB1\r\nY\r\n";
+  m.files.Files["ACT1"] =
+      "--------------------\r\n10:00 ANN LEE [7] - TOWN at 2400 baud on Tue 03-14-95\r\n"
+      "10:01 FILE.ZIP downloaded\r\n10:09 ANN LEE Signed off NORMALLY\r\n";
+  EXPECT_EQ(0, m.Run(""));
+  const std::string rule = std::string("\x1B[1;35;40m").append(79, '\xC4').append("\r\n");
+  const std::string doubleRule = std::string("\x1B[1;35;40m").append(79, '\xCD').append("\r\n");
+  EXPECT_EQ("\x1B[1;37;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;37;40m at 14-3-1995\r\n" + rule +
+                "\x1B[1;37;40mName                  From           Bps  On    Off   UL Dl Mess Door LogOff\r\n" +
+                doubleRule +
+                "\x1B[1;34;40mANN LEE............. \x1B[1;34;40m TOWN          \x1B[1;36;40m 2400\x1B[1;36;40m 10:00 "
+                "10:09\x1B[1;34;40m  0\x1B[1;32;40m  1\x1B[1;31;40m    0\x1B[1;34;40m    0\x1B[1;37;40m Norm\r\n" +
+                rule +
+                "\x1B[1;32;40mStats for Node : 1\r\n"
+                "Logins    :   1  TomCat UL - OK :   0  Sysop paged    :   0\r\n"
+                "Uploads   :   0  TomCat UL - BAD:   0  DOORS entered  :   0\r\n"
+                "Downloads :   1  TomCat DL - OK :   0\r\n"
+                "Messages  :   0  TomCat DL - BAD:   0\r\n",
+            m.files.Files["B1.SCR"]);
+}
+
 }  // namespace
 }  // namespace korvalt

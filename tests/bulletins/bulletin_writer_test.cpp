@@ -299,7 +299,7 @@ TEST(BulletinWriter, NoCallsLineByMode) {
       {RunMode::OtherWord, ""},
   };
   for (const auto& [mode, line] : cases) {
-    Bulletin b = Write([&](BulletinWriter& w) { WriteNoCalls(w, mode); });
+    Bulletin b = Write([&, each = mode](BulletinWriter& w) { WriteNoCalls(w, each); });
     EXPECT_EQ(line, b.Plain);
     EXPECT_EQ(line.empty() ? "" : E + "[1;33;40m" + line, b.Colour);
   }

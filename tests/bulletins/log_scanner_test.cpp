@@ -130,7 +130,7 @@ TEST(LogScanner, MarkersFoundAtAnyPosition) {
         Scan scan;
         scan.Lines({kSeparator, kLogin, line, std::string(100 - 19 - pad, ' ') + "Signed off NORMALLY"});
         ASSERT_EQ(1u, scan.Rows().size());
-        EXPECT_NE(std::string::npos, scan.Rows()[0].find("|" + std::string(counts) + "|Norm"));
+        EXPECT_NE(std::string::npos, scan.Rows()[0].find(std::string("|").append(counts).append("|Norm")));
       }
     }
   }

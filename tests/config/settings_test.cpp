@@ -133,12 +133,17 @@ TEST(Settings, EmptyCountLineTakesTheNextLine) {
 }
 
 TEST(Settings, CountAboveThreeKeepsTheLinesInStep) {
-  Settings s = Load("BBS\r\n5\r\nL1\r\nB1\r\nL2\r\nB2\r\nL3\r\nB3\r\nL4\r\nB4\r\nL5\r\nB5\r\nN\r\n6\r\n");
-  EXPECT_EQ(3, s.NodeCount);
-  EXPECT_EQ("L3", s.Nodes[2].ActivityLogPath.View());
-  EXPECT_EQ("B3", s.Nodes[2].BulletinBasePath.View());
-  EXPECT_EQ("N", s.RandomAnswer.View());
-  EXPECT_EQ(6, s.Colours[Header]);
+  for (int count : {4, 5}) {
+    SCOPED_TRACE(count);
+    std::string file = "BBS\r\n" + std::to_string(count) + "\r\n";
+    for (int node = 1; node <= count; ++node) file += "L" + std::to_string(node) + "\r\nB" + std::to_string(node) + "\r\n";
+    Settings s = Load(file + "N\r\n6\r\n");
+    EXPECT_EQ(3, s.NodeCount);
+    EXPECT_EQ("L3", s.Nodes[2].ActivityLogPath.View());
+    EXPECT_EQ("B3", s.Nodes[2].BulletinBasePath.View());
+    EXPECT_EQ("N", s.RandomAnswer.View());
+    EXPECT_EQ(6, s.Colours[Header]);
+  }
 }
 
 TEST(Settings, NegativeCountIsNoNode) {
@@ -166,6 +171,8 @@ TEST(Settings, RandomColoursSeededFromTheClock) {
   Settings again;
   DrawRandomColours(again, clock);
   EXPECT_EQ(first.Colours, again.Colours);
+  // Slot by slot, Header first and Footer last; drawn Header, Footer, Border, then the columns.
+  EXPECT_EQ((std::array<ColourSlot, SlotCount>{1, 3, 1, 2, 4, 4, 4, 6, 2, 4, 4, 5, 1}), first.Colours);
   bool someDiffer = false;
   for (std::uint8_t hundredths = 0; hundredths < 100; ++hundredths) {
     clock.Set({2026, 1, 1}, {12, 0, 0, hundredths});

@@ -158,10 +158,10 @@ TEST_F(ScreenTest, ClearAreaLimitsTheRightEdgeAndSkipsEmptyRowRanges) {
 
 TEST_F(ScreenTest, DrawBoxDrawsTheFrameOnlyAndDrawPanelClearsTheInside) {
   DrawBox(S(), 1, 1, 10, 4, 15, 1, 2);
-  EXPECT_EQ("\xC9" + std::string(8, '\xCD') + "\xBB", Row(1, 1, 10));
+  EXPECT_EQ("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB", Row(1, 1, 10));
   EXPECT_EQ("\xBA" "xxxxxxxx" "\xBA", Row(2, 1, 10));
   EXPECT_EQ("\xBA" "xxxxxxxx" "\xBA", Row(3, 1, 10));
-  EXPECT_EQ("\xC8" + std::string(8, '\xCD') + "\xBC", Row(4, 1, 10));
+  EXPECT_EQ("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC", Row(4, 1, 10));
   for (int column : {1, 5, 10}) {
     EXPECT_EQ(31, Attr(column, 1));
     EXPECT_EQ(31, Attr(column, 4));

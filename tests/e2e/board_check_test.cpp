@@ -44,11 +44,13 @@ struct ExampleBoard {
       std::filesystem::copy_file(std::string(KORVALT_SOURCE_DIR) + "/examples/" + name, dir.Path(name));
     }
   }
-  RunResult Run(std::vector<std::string> args, const passwd* user = nullptr) {
+  // As user, with a copy of the binary that user can reach (binary).
+  RunResult Run(std::vector<std::string> args, const passwd* user = nullptr, const std::string& binary = "") {
     RunOptions options;
     options.Args = std::move(args);
     options.FakeTime = kOnTheFifteenth;
     options.AsUser = user;
+    options.Binary = binary;
     return RunKorvalt(dir.Root(), options);
   }
   TempTree dir;
@@ -146,16 +148,21 @@ TEST(BoardCheck, ABrokenBoardGetsTheReportAndTheRunsError) {
 TEST(BoardCheck, ABulletinDirectoryTheUserMayNotWriteIn) {
   ExampleBoard board;
   const passwd* user = nullptr;
+  std::string binary;
   if (geteuid() == 0) {
     user = getpwnam("nobody");
     if (user == nullptr) GTEST_SKIP() << "the tests run as root and there is no user nobody";
+    chmod(board.dir.Root().c_str(), 0777);
+    std::string why;
+    binary = BinaryCopyFor(*user, board.dir.Root(), why);
+    if (binary.empty()) GTEST_SKIP() << why;
     chmod(board.dir.Root().c_str(), 0755);
   }
   board.dir.WriteFile("KORVALT.CFG", "MY BBS\r\n1\r\nACTIVITY.001\r\nBULL\\BULL1\r\nN\r\n");
   board.dir.WriteFile("BULL/BULL1.BBS", "EARLIER");
   chmod(board.dir.Path("BULL").c_str(), 0555);
   const auto before = Snapshot(board.dir.Root());
-  RunResult check = board.Run({"--check"}, user);
+  RunResult check = board.Run({"--check"}, user, binary);
   EXPECT_EQ(5, check.ExitCode);
   EXPECT_EQ(
       OnBoard("Runtime error 5 at BULL\\BULL1.BBS.\nkorvalt: @/BULL/BULL1.BBS: Permission denied\n", board.dir.Root()),

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 extern char** environ;
@@ -57,14 +58,27 @@ void Exchange(int in, int out, int err, const std::string& input, RunResult& res
   if (in >= 0) close(in);
 }
 
+// In a child: its user and group ids become the user's, with no other groups.
+bool Become(const passwd& user) {
+  return setgroups(0, nullptr) == 0 && setgid(user.pw_gid) == 0 && setuid(user.pw_uid) == 0;
+}
+
+// Whether user may do mode (access(2)'s R_OK, W_OK, X_OK) on path: asked in a child
+// that has become the user.
+bool UserMay(const passwd& user, const std::string& path, int mode) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    _exit(Become(user) && access(path.c_str(), mode) == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // In the child before exec: become the user, then take the limits (the kernel checks
 // a process limit at setuid too, against the user's processes at that time).
 bool TakeUserAndLimit(const RunOptions& options) {
-  if (options.AsUser != nullptr) {
-    if (setgroups(0, nullptr) != 0 || setgid(options.AsUser->pw_gid) != 0 || setuid(options.AsUser->pw_uid) != 0) {
-      return false;
-    }
-  }
+  if (options.AsUser != nullptr && !Become(*options.AsUser)) return false;
   if (options.FileSizeLimit > 0) {
     signal(SIGXFSZ, SIG_DFL);
     rlimit size{options.FileSizeLimit, options.FileSizeLimit};
@@ -92,7 +106,7 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   if (!options.FakeTime.empty()) {
     argv.insert(argv.end(), {"faketime", options.FakeTime});
   }
-  argv.push_back(KORVALT_BINARY);
+  argv.push_back(options.Binary.empty() ? KORVALT_BINARY : options.Binary);
   argv.insert(argv.end(), options.Args.begin(), options.Args.end());
 
   std::vector<std::string> env;
@@ -100,8 +114,11 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
     if (std::strncmp(*e, "KORVALT_DRIVES=", 15) != 0) env.emplace_back(*e);
   }
   env.push_back("KORVALT_DRIVES=C=" + dir);
-  // libfaketime is preloaded ahead of the sanitizer runtime; that is fine here.
-  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1");
+  // libfaketime is preloaded ahead of the sanitizer runtime; that is fine here. The
+  // sanitizer's allocator must not read the clock while it holds its lock (it does to
+  // time giving memory back): libfaketime's first clock call allocates, and would
+  // wait on that lock for ever.
+  env.push_back("ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=1:allocator_release_to_os_interval_ms=-1");
   for (const std::string& entry : options.ExtraEnv) SetEntry(env, entry);
 
   std::vector<char*> argp;
@@ -122,9 +139,10 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
     dup2(out[1], 1);
     dup2(err[1], 2);
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) close(fd);
-    if (chdir(workingDirectory.c_str()) != 0 || !TakeUserAndLimit(options)) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0) ExitWithReason("cannot enter " + workingDirectory, 126);
+    if (!TakeUserAndLimit(options)) ExitWithReason("cannot take the user or the process limit", 126);
     execvpe(argp[0], argp.data(), envp.data());
-    _exit(127);
+    ExitWithReason(std::string("cannot run ") + argp[0], 127);
   }
   close(in[0]);
   close(out[1]);
@@ -160,6 +178,20 @@ std::string Quoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
+}
+
+void ExitWithReason(const std::string& what, int code, int fd) {
+  const std::string line = what + ": " + std::strerror(errno) + "\n";
+  [[maybe_unused]] ssize_t ignored = write(fd, line.data(), line.size());
+  _exit(code);
+}
+
+std::string BinaryCopyFor(const passwd& user, const std::string& dir, std::string& why) {
+  const std::string copy = dir + "/korvalt";
+  std::filesystem::copy_file(KORVALT_BINARY, copy, std::filesystem::copy_options::overwrite_existing);
+  if (UserMay(user, copy, X_OK) && UserMay(user, dir, W_OK | X_OK)) return copy;
+  why = std::string(user.pw_name) + " cannot reach " + dir + " (a directory above it is closed to other users)";
+  return "";
 }
 
 }  // namespace korvalt::e2e

@@ -20,6 +20,7 @@ struct RunOptions {
   std::string StandardInputPath;       // a file opened as standard input instead
   int TimeLimitSeconds = 0;            // killed (exit 137) after this long; 0: no limit
   std::string WorkingDirectory;        // below dir; empty: dir itself
+  std::string Binary;                  // the program to run; empty: the build's korvalt
   // When set, the run is this user's (user and group ids, no other groups), as only
   // root can make it; ProcessLimit above 0 caps the user's processes and threads
   // (RLIMIT_NPROC), which binds every user but root.
@@ -50,5 +51,13 @@ struct ShellResult {
 ShellResult RunShell(const std::string& command);
 // text as one word of a shell command.
 std::string Quoted(const std::string& text);
+
+// In a child after fork: ends it with code, saying on fd why (what, then errno's text).
+[[noreturn]] void ExitWithReason(const std::string& what, int code, int fd = 2);
+
+// For a run as user (RunOptions::Binary): a copy of the binary in dir, as the build's
+// own may lie where only its owner can reach (a clone in a private home). Empty when
+// user may not run it there or write in dir, with why saying so.
+std::string BinaryCopyFor(const struct passwd& user, const std::string& dir, std::string& why);
 
 }  // namespace korvalt::e2e

@@ -38,13 +38,14 @@ pid_t StartKorvalt(const std::string& dir, const char* word = "/ALL", const std:
   pid_t child = fork();
   if (child == 0) {
     for (int interrupt : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1}) ::signal(interrupt, SIG_DFL);
+    const int testErrors = fcntl(2, F_DUPFD_CLOEXEC, 3);  // the test's, for a start that fails
     int devNull = open("/dev/null", O_RDWR);
     for (int fd : {0, 1, 2}) dup2(devNull, fd);
-    if (chdir(dir.c_str()) != 0) _exit(127);
+    if (chdir(dir.c_str()) != 0) ExitWithReason("cannot enter " + dir, 127, testErrors);
     putenv(drives.data());
     if (beforeRun) beforeRun();
     execl(KORVALT_BINARY, KORVALT_BINARY, word, static_cast<char*>(nullptr));
-    _exit(127);
+    ExitWithReason("cannot run " KORVALT_BINARY, 127, testErrors);
   }
   return child;
 }

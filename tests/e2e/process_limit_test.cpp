@@ -24,16 +24,20 @@ const std::string kConfig = "LIMITED BBS\r\n1\r\nACTIVITY.001\r\nBULL1\r\nN\r\n"
 
 // A user whose process limit leaves Korvalt no thread or process beside its own
 // (cron or a service under a tight RLIMIT_NPROC) gets the same files. Root is not
-// bound by a process limit, so a root run takes it as nobody; a directory that user
-// may write in. No faketime: its wrapper needs a process of its own.
+// bound by a process limit, so a root run takes it as nobody, in a directory that
+// user may write in, with a copy of the binary there: the build's own may lie where
+// only its owner can reach (a clone in a private home). No faketime: its wrapper
+// needs a process of its own.
 class ProcessLimit : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (geteuid() == 0) {
-      user_ = getpwnam("nobody");
-      if (user_ == nullptr) GTEST_SKIP() << "the tests run as root and there is no user nobody to limit";
-      chmod(dir_.Root().c_str(), 0777);
-    }
+    if (geteuid() != 0) return;
+    user_ = getpwnam("nobody");
+    if (user_ == nullptr) GTEST_SKIP() << "the tests run as root and there is no user nobody to limit";
+    chmod(dir_.Root().c_str(), 0777);
+    std::string why;
+    binary_ = e2e::BinaryCopyFor(*user_, dir_.Root(), why);
+    if (binary_.empty()) GTEST_SKIP() << why;
   }
 
   e2e::RunResult Run(TempTree& dir, const std::string& word, unsigned long limit, const std::string& input = "") {
@@ -41,6 +45,7 @@ class ProcessLimit : public ::testing::Test {
     options.Args = {word};
     options.StandardInput = input;
     options.AsUser = user_;
+    options.Binary = binary_;
     options.ProcessLimit = limit;
     // The leak check stops the world on a thread of its own, which the limit refuses.
     options.ExtraEnv = {"ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
@@ -49,6 +54,7 @@ class ProcessLimit : public ::testing::Test {
 
   TempTree dir_;
   const passwd* user_ = nullptr;
+  std::string binary_;  // empty: the build's
 };
 
 TEST_F(ProcessLimit, ARunWritesTheSameBulletins) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <stdexcept>
 
+#include "e2e/e2e_support.h"
 #include "text/cp437.h"
 
 namespace korvalt::testing {
@@ -54,9 +55,9 @@ PtySession::PtySession(const std::string& binary, const std::vector<std::string>
   child_ = forkpty(&master_, nullptr, nullptr, &size);
   if (child_ < 0) throw std::runtime_error("forkpty failed");
   if (child_ == 0) {
-    if (chdir(workingDirectory.c_str()) != 0) _exit(126);
+    if (chdir(workingDirectory.c_str()) != 0) e2e::ExitWithReason("cannot enter " + workingDirectory, 126);
     execve(binary.c_str(), argPointers.data(), envPointers.data());
-    _exit(127);
+    e2e::ExitWithReason("cannot run " + binary, 127);
   }
   fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 }

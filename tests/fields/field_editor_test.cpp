@@ -55,6 +55,10 @@ TEST(FieldEditor, KeyTableAndCharacterClasses) {
       {"Backspace on position 1 is silent", "ABC", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kBackspace, Keys::kEnter), "ABC",
        KeyEnter, 0},
       {"Del deletes at the cursor", "ABC", 5, FieldKind::Text, Seq(Keys::kHome, Keys::kDel, Keys::kEnter), "BC", KeyEnter, 0},
+      {"Del on the last character deletes it", "ABC", 5, FieldKind::Text, Seq(Keys::kLeft, Keys::kDel, Keys::kEnter), "AB",
+       KeyEnter, 0},
+      {"Del in a full field takes the last character", "ABCDE", 5, FieldKind::Text, Seq(Keys::kDel, Keys::kEnter), "ABCD",
+       KeyEnter, 0},
       {"Del after the text is silent", "ABC", 5, FieldKind::Text, Seq(Keys::kDel, Keys::kEnter), "ABC", KeyEnter, 0},
       {"Alt-D clears the field", "ABC", 5, FieldKind::Text, Seq(Keys::kAltD, "Z", Keys::kEnter), "Z", KeyEnter, 0},
       {"mouse left and right move, up and down are ignored", "ABC", 5, FieldKind::Text,
@@ -127,7 +131,7 @@ TEST(FieldEditor, DrawsPadsAndMovesTheCursorWhileEditing) {
   EXPECT_EQ(6, start.Cursor.StartLine);  // overwrite shape
   EXPECT_EQ("ab" + Pads(18), rig.AtKey[2].Chars(24, 10, 20));
   EXPECT_EQ(26, rig.AtKey[2].Cursor.Column);
-  EXPECT_EQ("a" + Pads(19), rig.AtKey[3].Chars(24, 10, 20));
+  EXPECT_EQ(std::string("a").append(Pads(19)), rig.AtKey[3].Chars(24, 10, 20));
   EXPECT_EQ(25, rig.AtKey[3].Cursor.Column);
   EXPECT_EQ(4, rig.AtKey[4].Cursor.StartLine);  // insert shape after Ins
   EXPECT_EQ(7, rig.AtKey[4].Cursor.EndLine);
@@ -178,7 +182,7 @@ TEST(FieldEditor, SetUpCorrectsPositions) {
     std::string value = "Q";
     EditField(rig.input, {{c.Column, c.Row}, c.Width}, {0, 7}, FieldKind::Text, value);
     const ScreenShot& start = rig.AtKey[0];
-    EXPECT_EQ("Q" + Pads(c.Width - 1u), start.Chars(c.FieldColumn, c.FieldRow, c.Width));
+    EXPECT_EQ(std::string("Q").append(Pads(c.Width - 1u)), start.Chars(c.FieldColumn, c.FieldRow, c.Width));
     EXPECT_EQ(c.FieldColumn + 1, start.Cursor.Column);
     EXPECT_EQ(c.FieldRow, start.Cursor.Row);
   }

@@ -158,8 +158,8 @@ TEST(TerminalDevices, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
     std::string Keys;
   };
   const Case cases[] = {
-      {"a" + std::string(limit - 1, '\0') + "x", "ax"},
-      {"a" + std::string(limit, '\0') + "x", "a"},
+      {std::string("a").append(limit - 1, '\0') + "x", "ax"},
+      {std::string("a").append(limit, '\0') + "x", "a"},
       {std::string(limit, '\xFF') + "x", ""},  // bytes that make no character
       {std::string(limit / 2 + 1, '\0') + "y" + std::string(limit - 2, '\0') + "x", "yx"},
   };
@@ -168,6 +168,29 @@ TEST(TerminalDevices, SixtyFourKiBInARowWithoutAKeyEndTheInput) {
     EXPECT_EQ(c.Keys, keys) << c.Input.size() << " bytes";
     EXPECT_EQ(100, code);
   }
+}
+
+// On a terminal the sysop is there to press a key: no count of bytes without one
+// ends the input, such as a paste of 72,000 bytes of characters that code page 437
+// lacks (18,000 times U+1F600).
+TEST(TerminalDevices, OnATerminalNoCountOfKeylessBytesEndsTheInput) {
+  Pty pty(80, 25);
+  TerminalRestore restore;
+  TerminalKeys keys(pty.Slave(), restore);
+  ASSERT_TRUE(keys.OnTerminal());
+  std::string paste;
+  for (int i = 0; i < 18000; ++i) paste += "\xF0\x9F\x98\x80";
+  paste += "x";
+  std::size_t typed = 0;
+  while (typed < paste.size()) {  // as fast as the terminal takes it, read as it comes
+    ssize_t put = write(pty.Master(), paste.data() + typed, paste.size() - typed);
+    if (put > 0) typed += static_cast<std::size_t>(put);
+    keys.WaitForInput(10);
+    ASSERT_FALSE(keys.KeyWaiting() && typed < paste.size()) << "the input ended after " << typed << " bytes";
+  }
+  std::uint8_t key = 0;
+  EXPECT_EQ("no error", ErrorOf([&] { key = keys.ReadKey(); }));
+  EXPECT_EQ('x', key);
 }
 
 TEST(TerminalDevices, TerminalModesSwitchedAndGivenBack) {
