@@ -24,26 +24,41 @@
 
 namespace {
 
-const std::vector<std::string> kNames = {
-    "WALTER BRENNIG", "ODETTE MARVANNE", "KEVIN ARDLE", "PRIYA HOLLOWAY", "GRETA SOLHEIM", "MARCUS TEEL",
-    "LENA VOSKUIJLEN", "RAFAEL IBARRA", "TOMAS QUILL", "AMARA OKONJO", "HUGO VELLACOTT", "INGRID PAALSEN"};
-const std::vector<std::string> kPlaces = {
-    "SPRINGFIELD, OR", "LYON, FRANCE", "DUBLIN, IRELAND", "TORONTO, ON", "BERGEN, NORWAY", "AUSTIN, TX",
-    "UTRECHT, NL", "SEVILLA, SPAIN", "HALIFAX, NS", "LAGOS", "DULUTH, MN", "TROMSO"};
+const std::vector<std::string> kNames = {"WALTER BRENNIG", "ODETTE MARVANNE", "KEVIN ARDLE",     "PRIYA HOLLOWAY",
+                                         "GRETA SOLHEIM",  "MARCUS TEEL",     "LENA VOSKUIJLEN", "RAFAEL IBARRA",
+                                         "TOMAS QUILL",    "AMARA OKONJO",    "HUGO VELLACOTT",  "INGRID PAALSEN"};
+const std::vector<std::string> kPlaces = {"SPRINGFIELD, OR", "LYON, FRANCE", "DUBLIN, IRELAND", "TORONTO, ON",
+                                          "BERGEN, NORWAY",  "AUSTIN, TX",   "UTRECHT, NL",     "SEVILLA, SPAIN",
+                                          "HALIFAX, NS",     "LAGOS",        "DULUTH, MN",      "TROMSO"};
 const std::vector<std::string> kSpeeds = {"2400", "9600", "14400", "28800", "1200"};
 const std::vector<std::string> kDays = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
-const std::vector<std::string> kEvents = {
-    "Read 12 messages in conference 1", "Opened DOOR #2 (TradeWars 2002)", "Returned from DOOR #2",
-    "QWKPACK.ZIP downloaded", "1 line message left for SYSOP", "NEWS.TXT UPLOADED", "Listed files in area 4",
-    "Searched files for \"ZIP\"", "Viewed bulletin 3", "Changed terminal settings", "Joined conference 2",
-    "Paged sysop from the main menu", "Tomcat upload of REPLY.REP successful",
-    "Tomcat download of PACKET.QWK successful", "Tomcat upload of REPLY.REP UNSUCCESSFUL",
-    "Tomcat download of PACKET.QWK UNSUCCESSFUL", "Read message 1442 in conference 3", "Scanned new files"};
+const std::vector<std::string> kEvents = {"Read 12 messages in conference 1",
+                                          "Opened DOOR #2 (TradeWars 2002)",
+                                          "Returned from DOOR #2",
+                                          "QWKPACK.ZIP downloaded",
+                                          "1 line message left for SYSOP",
+                                          "NEWS.TXT UPLOADED",
+                                          "Listed files in area 4",
+                                          "Searched files for \"ZIP\"",
+                                          "Viewed bulletin 3",
+                                          "Changed terminal settings",
+                                          "Joined conference 2",
+                                          "Paged sysop from the main menu",
+                                          "Tomcat upload of REPLY.REP successful",
+                                          "Tomcat download of PACKET.QWK successful",
+                                          "Tomcat upload of REPLY.REP UNSUCCESSFUL",
+                                          "Tomcat download of PACKET.QWK UNSUCCESSFUL",
+                                          "Read message 1442 in conference 3",
+                                          "Scanned new files"};
 // Events that the scanner counts, for the dense log.
-const std::vector<std::string> kCountedEvents = {
-    "Opened DOOR #2 (TradeWars 2002)", "QWKPACK.ZIP downloaded", "1 line message left for SYSOP",
-    "NEWS.TXT UPLOADED", "Opened DOOR #7 (LORD)", "GIFS0412.ZIP downloaded",
-    "3 line message left", "Tomcat download of PACKET.QWK successful"};
+const std::vector<std::string> kCountedEvents = {"Opened DOOR #2 (TradeWars 2002)",
+                                                 "QWKPACK.ZIP downloaded",
+                                                 "1 line message left for SYSOP",
+                                                 "NEWS.TXT UPLOADED",
+                                                 "Opened DOOR #7 (LORD)",
+                                                 "GIFS0412.ZIP downloaded",
+                                                 "3 line message left",
+                                                 "Tomcat download of PACKET.QWK successful"};
 const std::vector<std::string> kSignOffs = {"Signed off NORMALLY", "DROPPING CARRIER", "EXCEEDED their Time limit",
                                             "Logged off for NO ACTIVITY."};
 const std::vector<std::string> kWords = {
@@ -166,10 +181,18 @@ void BurstCall(LogMaker& log) {
   for (unsigned r = 0; r < repeats; ++r) {
     std::string number = std::to_string(first + r);
     switch (burst) {
-      case 0: log.Line("FILE" + number + ".ZIP downloaded"); break;
-      case 1: log.Line("Read message " + number + " in conference 3"); break;
-      case 2: log.Line("1 line message left for ALL (reply to " + number + ")"); break;
-      default: log.Line("Listed files in area " + number); break;
+      case 0:
+        log.Line("FILE" + number + ".ZIP downloaded");
+        break;
+      case 1:
+        log.Line("Read message " + number + " in conference 3");
+        break;
+      case 2:
+        log.Line("1 line message left for ALL (reply to " + number + ")");
+        break;
+      default:
+        log.Line("Listed files in area " + number);
+        break;
     }
   }
   if (log.Below(50) != 0) log.SignOff();
@@ -184,10 +207,18 @@ void LongCall(LogMaker& log) {
   for (unsigned e = 0; e < events; ++e) {
     std::string words = log.Words(100 + log.Below(500));
     switch (log.Below(4)) {
-      case 0: log.Line("NEWS" + std::to_string(e) + ".ZIP UPLOADED: " + words); break;
-      case 1: log.Line("Searched files for \"" + words.substr(0, 12) + "\": " + words); break;
-      case 2: log.Line(words + " QWKPACK.ZIP downloaded"); break;
-      default: log.Line(log.Pick(kEvents) + " - " + words); break;
+      case 0:
+        log.Line("NEWS" + std::to_string(e) + ".ZIP UPLOADED: " + words);
+        break;
+      case 1:
+        log.Line("Searched files for \"" + words.substr(0, 12) + "\": " + words);
+        break;
+      case 2:
+        log.Line(words + " QWKPACK.ZIP downloaded");
+        break;
+      default:
+        log.Line(log.Pick(kEvents) + " - " + words);
+        break;
     }
   }
   log.SignOff();

@@ -128,9 +128,8 @@ void SaveSettings(const Settings& settings, FileSystem& files) {
 }
 
 void DrawRandomColours(Settings& settings, Clock& clock) {
-  constexpr std::array<SlotIndex, SlotCount> kDrawOrder = {Header,    Footer,    Border,   Usernames, UserFrom,
-                                                           Bps,       NewUser,   Logtime,  Uploads,   Downloads,
-                                                           Messages,  Doors,     Logoff};
+  constexpr std::array<SlotIndex, SlotCount> kDrawOrder = {
+      Header, Footer, Border, Usernames, UserFrom, Bps, NewUser, Logtime, Uploads, Downloads, Messages, Doors, Logoff};
   TimeOfDay now = clock.Now();
   std::uint32_t seed = ((now.Hours * 60u + now.Minutes) * 60u + now.Seconds) * 100u + now.Hundredths;
   std::minstd_rand generator(seed);

@@ -15,7 +15,8 @@ constexpr unsigned kPollMilliseconds = 10;
 // The scan codes that give a code, looked up once.
 constexpr auto kKnownScanCodes = [] {
   std::array<bool, 256> known{};
-  for (std::size_t scan = 0; scan < known.size(); ++scan) known[scan] = IsKnownScanCode(static_cast<std::uint8_t>(scan));
+  for (std::size_t scan = 0; scan < known.size(); ++scan)
+    known[scan] = IsKnownScanCode(static_cast<std::uint8_t>(scan));
   return known;
 }();
 

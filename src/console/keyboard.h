@@ -48,8 +48,8 @@ struct KeyReader {
 
   bool MousePresent = false;
   std::int16_t MouseColumnSlack = 0;
-  std::function<void()> IdleHook;                // every poll while waiting
-  std::function<void(KeyCode&)> AfterKeyHook;    // may replace the code returned
+  std::function<void()> IdleHook;              // every poll while waiting
+  std::function<void(KeyCode&)> AfterKeyHook;  // may replace the code returned
 };
 
 void InitKeyboard(KeyReader& reader);

@@ -88,7 +88,6 @@ void DrawFrame(Screen& screen, std::int16_t left, std::int16_t top, std::int16_t
 
 void Changed(Screen& screen) { screen.Device->Changed(screen.Cells, screen.Cursor); }
 
-
 void ApplyShape(Screen& screen, CursorShape shape) { SetCursorShape(screen, shape.StartLine, shape.EndLine); }
 
 }  // namespace
@@ -132,8 +131,8 @@ void PutAttrs(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr at
   Changed(screen);
 }
 
-void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-              std::uint8_t background, std::string_view text) {
+void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground, std::uint8_t background,
+              std::string_view text) {
   const PlacedText placed{column, row, text};
   ShowTexts(screen, foreground, background, {&placed, 1});
 }

@@ -46,8 +46,8 @@ TextAttr MakeAttr(std::uint8_t foreground, std::uint8_t background);
 void PutString(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr attr, std::string_view text);
 void PutChars(Screen& screen, std::uint8_t column, std::uint8_t row, std::string_view text);
 void PutAttrs(Screen& screen, std::uint8_t column, std::uint8_t row, TextAttr attr, std::uint16_t count);
-void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground,
-              std::uint8_t background, std::string_view text);
+void ShowText(Screen& screen, std::uint8_t column, std::uint8_t row, std::uint8_t foreground, std::uint8_t background,
+              std::string_view text);
 // ShowText of each text in turn, the display told once: for a few fields drawn
 // again and again.
 void ShowTexts(Screen& screen, std::uint8_t foreground, std::uint8_t background, std::span<const PlacedText> texts);
@@ -62,8 +62,7 @@ void SaveArea(Screen& screen, std::uint8_t left, std::uint8_t top, std::uint8_t 
 void RestoreArea(Screen& screen, std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom,
                  const SavedCells& buffer);
 void SetCursorPos(Screen& screen, std::uint8_t column, std::uint8_t row);
-void GetCursor(Screen& screen, std::uint8_t& column, std::uint8_t& row, std::uint8_t& startLine,
-               std::uint8_t& endLine);
+void GetCursor(Screen& screen, std::uint8_t& column, std::uint8_t& row, std::uint8_t& startLine, std::uint8_t& endLine);
 void SetCursorShape(Screen& screen, std::uint8_t startLine, std::uint8_t endLine);
 void InsertCursor(Screen& screen);
 void OverwriteCursor(Screen& screen);

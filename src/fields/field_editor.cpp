@@ -234,8 +234,7 @@ void ErrorBeep(FieldInput& input) {
 
 void EditField(FieldInput& input, FieldSpot spot, ColourPair colours, FieldKind kind, std::string& value) {
   const std::uint8_t width = std::clamp<std::uint8_t>(spot.Width, 1, kScreenColumns);
-  EditState field =
-      SetUpField(input, spot.Place, width, MakeAttr(colours.Foreground, colours.Background), kind, value);
+  EditState field = SetUpField(input, spot.Place, width, MakeAttr(colours.Foreground, colours.Background), kind, value);
   input.LeftEmpty = false;
   CursorState saved;
   GetCursor(*input.Out, saved.Column, saved.Row, saved.StartLine, saved.EndLine);

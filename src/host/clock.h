@@ -7,7 +7,7 @@
 namespace korvalt {
 
 struct CalendarDate {
-  std::uint16_t Year = 0;  // four digits
+  std::uint16_t Year = 0;   // four digits
   std::uint16_t Month = 0;  // 1..12
   std::uint16_t Day = 0;    // 1..31
 };
@@ -22,8 +22,8 @@ struct TimeOfDay {
 class Clock {
  public:
   virtual ~Clock() = default;
-  virtual CalendarDate Today() = 0;   // local date
-  virtual TimeOfDay Now() = 0;        // local time of day
+  virtual CalendarDate Today() = 0;          // local date
+  virtual TimeOfDay Now() = 0;               // local time of day
   virtual std::uint64_t Milliseconds() = 0;  // monotonic, for waits and throttling
   virtual void Delay(unsigned milliseconds) = 0;
 };

@@ -40,13 +40,13 @@ struct ScanCodes {
 // How terminals send a key (xterm, VT220, rxvt, the Linux console); 0 for a form
 // the key does not have.
 struct TerminalForms {
-  char Final = 0;                   // "CSI x" and "ESC O x"
-  char RxvtFinal = 0;               // rxvt: "CSI x" with Shift, "ESC O x" with Ctrl
-  std::uint8_t Number = 0;          // "CSI n ~"
-  std::uint8_t OtherNumber = 0;     // the "CSI n ~" of rxvt's Home and End
-  std::uint8_t ShiftedNumber = 0;   // rxvt's and the Linux console's Shift form (F13..F20)
-  char LinuxConsoleFinal = 0;       // "CSI [ x"
-  char Typed = 0;                   // the character that follows Esc for Alt+key
+  char Final = 0;                  // "CSI x" and "ESC O x"
+  char RxvtFinal = 0;              // rxvt: "CSI x" with Shift, "ESC O x" with Ctrl
+  std::uint8_t Number = 0;         // "CSI n ~"
+  std::uint8_t OtherNumber = 0;    // the "CSI n ~" of rxvt's Home and End
+  std::uint8_t ShiftedNumber = 0;  // rxvt's and the Linux console's Shift form (F13..F20)
+  char LinuxConsoleFinal = 0;      // "CSI [ x"
+  char Typed = 0;                  // the character that follows Esc for Alt+key
 };
 
 struct PcKey {
@@ -86,19 +86,44 @@ inline constexpr PcKey kPcKeys[] = {
     {"F11", {133, 135, 137, 139}, {.Number = 23}},
     {"F12", {134, 136, 138, 140}, {.Number = 24}},
     // Alt+letter or digit: the scan code is the key's place on the keyboard.
-    {"Q", {.Alt = 16}, {.Typed = 'q'}},  {"W", {.Alt = 17}, {.Typed = 'w'}},  {"E", {.Alt = 18}, {.Typed = 'e'}},
-    {"R", {.Alt = 19}, {.Typed = 'r'}},  {"T", {.Alt = 20}, {.Typed = 't'}},  {"Y", {.Alt = 21}, {.Typed = 'y'}},
-    {"U", {.Alt = 22}, {.Typed = 'u'}},  {"I", {.Alt = 23}, {.Typed = 'i'}},  {"O", {.Alt = 24}, {.Typed = 'o'}},
-    {"P", {.Alt = 25}, {.Typed = 'p'}},  {"A", {.Alt = 30}, {.Typed = 'a'}},  {"S", {.Alt = 31}, {.Typed = 's'}},
-    {"D", {.Alt = 32}, {.Typed = 'd'}},  {"F", {.Alt = 33}, {.Typed = 'f'}},  {"G", {.Alt = 34}, {.Typed = 'g'}},
-    {"H", {.Alt = 35}, {.Typed = 'h'}},  {"J", {.Alt = 36}, {.Typed = 'j'}},  {"K", {.Alt = 37}, {.Typed = 'k'}},
-    {"L", {.Alt = 38}, {.Typed = 'l'}},  {"Z", {.Alt = 44}, {.Typed = 'z'}},  {"X", {.Alt = 45}, {.Typed = 'x'}},
-    {"C", {.Alt = 46}, {.Typed = 'c'}},  {"V", {.Alt = 47}, {.Typed = 'v'}},  {"B", {.Alt = 48}, {.Typed = 'b'}},
-    {"N", {.Alt = 49}, {.Typed = 'n'}},  {"M", {.Alt = 50}, {.Typed = 'm'}},  {"1", {.Alt = 120}, {.Typed = '1'}},
-    {"2", {.Alt = 121}, {.Typed = '2'}}, {"3", {.Alt = 122}, {.Typed = '3'}}, {"4", {.Alt = 123}, {.Typed = '4'}},
-    {"5", {.Alt = 124}, {.Typed = '5'}}, {"6", {.Alt = 125}, {.Typed = '6'}}, {"7", {.Alt = 126}, {.Typed = '7'}},
-    {"8", {.Alt = 127}, {.Typed = '8'}}, {"9", {.Alt = 128}, {.Typed = '9'}}, {"0", {.Alt = 129}, {.Typed = '0'}},
-    {"-", {.Alt = 130}, {.Typed = '-'}}, {"=", {.Alt = 131}, {.Typed = '='}},
+    {"Q", {.Alt = 16}, {.Typed = 'q'}},
+    {"W", {.Alt = 17}, {.Typed = 'w'}},
+    {"E", {.Alt = 18}, {.Typed = 'e'}},
+    {"R", {.Alt = 19}, {.Typed = 'r'}},
+    {"T", {.Alt = 20}, {.Typed = 't'}},
+    {"Y", {.Alt = 21}, {.Typed = 'y'}},
+    {"U", {.Alt = 22}, {.Typed = 'u'}},
+    {"I", {.Alt = 23}, {.Typed = 'i'}},
+    {"O", {.Alt = 24}, {.Typed = 'o'}},
+    {"P", {.Alt = 25}, {.Typed = 'p'}},
+    {"A", {.Alt = 30}, {.Typed = 'a'}},
+    {"S", {.Alt = 31}, {.Typed = 's'}},
+    {"D", {.Alt = 32}, {.Typed = 'd'}},
+    {"F", {.Alt = 33}, {.Typed = 'f'}},
+    {"G", {.Alt = 34}, {.Typed = 'g'}},
+    {"H", {.Alt = 35}, {.Typed = 'h'}},
+    {"J", {.Alt = 36}, {.Typed = 'j'}},
+    {"K", {.Alt = 37}, {.Typed = 'k'}},
+    {"L", {.Alt = 38}, {.Typed = 'l'}},
+    {"Z", {.Alt = 44}, {.Typed = 'z'}},
+    {"X", {.Alt = 45}, {.Typed = 'x'}},
+    {"C", {.Alt = 46}, {.Typed = 'c'}},
+    {"V", {.Alt = 47}, {.Typed = 'v'}},
+    {"B", {.Alt = 48}, {.Typed = 'b'}},
+    {"N", {.Alt = 49}, {.Typed = 'n'}},
+    {"M", {.Alt = 50}, {.Typed = 'm'}},
+    {"1", {.Alt = 120}, {.Typed = '1'}},
+    {"2", {.Alt = 121}, {.Typed = '2'}},
+    {"3", {.Alt = 122}, {.Typed = '3'}},
+    {"4", {.Alt = 123}, {.Typed = '4'}},
+    {"5", {.Alt = 124}, {.Typed = '5'}},
+    {"6", {.Alt = 125}, {.Typed = '6'}},
+    {"7", {.Alt = 126}, {.Typed = '7'}},
+    {"8", {.Alt = 127}, {.Typed = '8'}},
+    {"9", {.Alt = 128}, {.Typed = '9'}},
+    {"0", {.Alt = 129}, {.Typed = '0'}},
+    {"-", {.Alt = 130}, {.Typed = '-'}},
+    {"=", {.Alt = 131}, {.Typed = '='}},
 };
 
 // The key of that name; a name not in the table does not compile where the call

@@ -30,9 +30,8 @@
 #define KORVALT_BYTE_VECTORS 1
 #define KORVALT_NEON_STEPS 1
 #include <arm_neon.h>
-#elif defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 &&                                 \
-    (defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__) || \
-     defined(__riscv_vector))
+#elif defined(__GNUC__) && !defined(__clang__) && __GNUC__ >= 12 && \
+    (defined(__SSE2__) || defined(__ARM_NEON) || defined(__ALTIVEC__) || defined(__VX__) || defined(__riscv_vector))
 // GCC's generic forms (Clang has no shuffle by a variable index), on a target
 // whose vector unit they compile to: without one, the plain passes are faster.
 #define KORVALT_BYTE_VECTORS 1
@@ -106,8 +105,7 @@ template <std::size_t N>
 
 // The two halves of a vector, each a vector of half the size, and back.
 template <typename V, std::size_t... I>
-[[gnu::always_inline]] inline void Halve(const V& whole, Bytes<sizeof(V) / 2> (&halves)[2],
-                                         std::index_sequence<I...>) {
+[[gnu::always_inline]] inline void Halve(const V& whole, Bytes<sizeof(V) / 2> (&halves)[2], std::index_sequence<I...>) {
   halves[0] = __builtin_shufflevector(whole, whole, I...);
   halves[1] = __builtin_shufflevector(whole, whole, (I + sizeof(V) / 2)...);
 }
@@ -135,7 +133,7 @@ template <typename V>
   static_assert(sizeof(V) == 16);
   return vqtbl1q_u8(tables, indexes);
 #else
-  static_assert(sizeof(V) == 16);              // 32 bytes: see NibbleLookup
+  static_assert(sizeof(V) == 16);             // 32 bytes: see NibbleLookup
   return __builtin_shuffle(tables, indexes);  // indexes taken modulo 16
 #endif
 }
@@ -206,9 +204,9 @@ inline constexpr std::size_t kByteOfWord = std::endian::native == std::endian::l
 template <std::size_t Groups, typename W, std::size_t... R>
 [[gnu::always_inline]] inline auto GroupBytes(const W& first, const W& second, std::index_sequence<R...>) {
   using B = Bytes<sizeof(W)>;
-  return __builtin_shufflevector(reinterpret_cast<B>(first), reinterpret_cast<B>(second),
-                                 (R / Groups / 2 * sizeof(W) + R % Groups * 8 +
-                                  (R / Groups % 2 == 0 ? kByteOfWord<0> : kByteOfWord<32>))...);
+  return __builtin_shufflevector(
+      reinterpret_cast<B>(first), reinterpret_cast<B>(second),
+      (R / Groups / 2 * sizeof(W) + R % Groups * 8 + (R / Groups % 2 == 0 ? kByteOfWord<0> : kByteOfWord<32>))...);
 }
 
 #endif
@@ -229,11 +227,13 @@ template <typename V, std::size_t K>
 #pragma GCC unroll 4
   for (std::size_t k = 0; k < K; ++k) {
     if constexpr (N == 32) {
-      bits |= std::uint64_t{static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(reinterpret_cast<Chars<V>>(masks[k])))}
-              << (k * N);
+      bits |=
+          std::uint64_t{static_cast<std::uint32_t>(__builtin_ia32_pmovmskb256(reinterpret_cast<Chars<V>>(masks[k])))}
+          << (k * N);
     } else {
-      bits |= std::uint64_t{static_cast<std::uint16_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars<V>>(masks[k])))}
-              << (k * N);
+      bits |=
+          std::uint64_t{static_cast<std::uint16_t>(__builtin_ia32_pmovmskb128(reinterpret_cast<Chars<V>>(masks[k])))}
+          << (k * N);
     }
   }
   return bits;

@@ -101,7 +101,7 @@ SubstringSet::SubstringSet(std::span<const std::string_view> texts, VectorPass p
   }
   // Runs first, each byte in a bucket of its own; then the other fragments.
   std::array<std::size_t, kMostTexts> bucketOf;
-  bucketOf.fill(kBuckets);  // none yet
+  bucketOf.fill(kBuckets);                        // none yet
   std::array<std::size_t, kBuckets> fragments{};  // how many fragments each bucket has
   for (bool runs : {true, false}) {
     for (std::size_t k = 0; k < texts.size(); ++k) {
@@ -143,8 +143,7 @@ std::size_t SubstringSet::BucketFor(std::span<const std::string_view> texts, std
   for (std::size_t bucket = 0; bucket < kBuckets; ++bucket) {
     if (runBuckets_ >> bucket & 1u) continue;
     if (chosen == kBuckets || fragments[bucket] < fragments[chosen] ||
-        (fragments[bucket] == fragments[chosen] &&
-         AddedNibbles(fragment, bucket) < AddedNibbles(fragment, chosen))) {
+        (fragments[bucket] == fragments[chosen] && AddedNibbles(fragment, bucket) < AddedNibbles(fragment, chosen))) {
       chosen = bucket;
     }
   }
@@ -242,8 +241,7 @@ std::uint32_t SubstringSet::FindMarked(std::string_view line, const std::uint64_
   return found;
 }
 
-void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits,
-                                 LookedBlocks looked) const {
+void SubstringSet::MarkWithBytes(const char* bytes, std::size_t words, std::uint64_t* bits, LookedBlocks looked) const {
   const auto* at = reinterpret_cast<const std::uint8_t*>(bytes);
   for (std::size_t word = 0; word < words; ++word, at += kWordBits) {
     std::uint64_t marked = 0;
@@ -357,8 +355,7 @@ template <std::size_t N>
   MarkWithByteVectors<32>(bytes, words, bits, looked);
 }
 #else
-void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits,
-                                LookedBlocks looked) const {
+void SubstringSet::MarkPortable(const char* bytes, std::size_t words, std::uint64_t* bits, LookedBlocks looked) const {
   MarkWithByteVectors<16>(bytes, words, bits, looked);
 }
 #endif

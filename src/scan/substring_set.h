@@ -25,7 +25,7 @@ namespace korvalt {
 class SubstringSet {
  public:
   static constexpr std::size_t kMostTexts = 32;
-  static constexpr std::size_t kFragment = 3;     // the shortest text
+  static constexpr std::size_t kFragment = 3;  // the shortest text
   static constexpr std::size_t kLongestText = 32;
   // How many bytes after the end of what MarkCandidates and FindMarked look at must
   // be readable (their values do not matter).
@@ -91,12 +91,12 @@ class SubstringSet {
 
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> texts_{};  // each padded with NULs
   alignas(16) std::array<std::array<char, kLongestText>, kMostTexts> masks_{};  // 0xFF over each text's bytes
-  std::array<std::uint32_t, kMostTexts> cares_{};  // bit i for each byte i of each text
+  std::array<std::uint32_t, kMostTexts> cares_{};                               // bit i for each byte i of each text
   std::array<std::uint8_t, kMostTexts> lengths_{};
-  std::array<std::uint8_t, kMostTexts> fragmentAt_{};    // where in each text its fragment starts
-  std::array<TextTable, kFragment> fragmentTexts_{};     // [i][c]: texts whose fragment has c at i
-  TextTable runTexts_{};                                 // [c]: the texts of c repeated
-  std::array<char, kBuckets> runBytes_{};                // the byte of each bucket of a run
+  std::array<std::uint8_t, kMostTexts> fragmentAt_{};  // where in each text its fragment starts
+  std::array<TextTable, kFragment> fragmentTexts_{};   // [i][c]: texts whose fragment has c at i
+  TextTable runTexts_{};                               // [c]: the texts of c repeated
+  std::array<char, kBuckets> runBytes_{};              // the byte of each bucket of a run
   std::uint8_t runBuckets_ = 0;
   alignas(16) std::array<NibbleTable, kFragment> lowBuckets_{};   // [i][n]: buckets whose fragment has
   alignas(16) std::array<NibbleTable, kFragment> highBuckets_{};  // n as low or high nibble at i
@@ -129,11 +129,12 @@ namespace substring_set {
 
 template <bool TestBounds>
 [[gnu::always_inline]] inline std::uint32_t SubstringSet::TextsAt(const char* bytes, std::size_t at,
-                                                                   [[maybe_unused]] std::size_t from,
-                                                                   [[maybe_unused]] std::size_t to) const {
+                                                                  [[maybe_unused]] std::size_t from,
+                                                                  [[maybe_unused]] std::size_t to) const {
   const auto* fragment = reinterpret_cast<const std::uint8_t*>(bytes + at);
   std::uint32_t found = 0;
-  std::uint32_t texts = fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
+  std::uint32_t texts =
+      fragmentTexts_[0][fragment[0]] & fragmentTexts_[1][fragment[1]] & fragmentTexts_[2][fragment[2]];
   for (; texts != 0; texts &= texts - 1) {
     auto k = static_cast<std::size_t>(std::countr_zero(texts));
     std::size_t start = at - fragmentAt_[k];
@@ -146,7 +147,7 @@ template <bool TestBounds>
 }
 
 [[gnu::always_inline]] inline std::uint32_t SubstringSet::FindAt(const char* bytes, std::size_t at, std::size_t from,
-                                                                  std::size_t to) const {
+                                                                 std::size_t to) const {
   return TextsAt<true>(bytes, at, from, to);
 }
 

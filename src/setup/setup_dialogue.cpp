@@ -74,7 +74,8 @@ bool AskActivityLog(Settings& settings, FieldInput& input, FileSystem& files, st
   ClearScreen(screen);
 
   if (!found) {
-    ShowText(screen, kColumn, kFieldRow, kErrorForeground, kErrorBackground, " ERROR !!!  Path " + entry + " NOT found        ");
+    ShowText(screen, kColumn, kFieldRow, kErrorForeground, kErrorBackground,
+             " ERROR !!!  Path " + entry + " NOT found        ");
     notFound = NotFoundText(files, logName, searchDirectory);
     return false;
   }

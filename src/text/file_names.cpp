@@ -9,7 +9,6 @@ constexpr std::size_t kMaxDirectory = 67;
 constexpr std::size_t kMaxName = 8;
 constexpr std::size_t kMaxExtension = 4;
 
-
 bool HasDrive(std::string_view directory) { return directory.find(':') == 1; }
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }

@@ -48,8 +48,8 @@ struct Scan {
 
 TEST(LogScanner, WorkedExampleGivesOneRowAndTotals) {
   Scan scan(RunMode::Yesterday);
-  scan.Lines({kSeparator, kLogin, "14:05 Opened DOOR #3", "14:07 FILE.ZIP downloaded", "14:09 1 line message left",
-              kSignOff});
+  scan.Lines(
+      {kSeparator, kLogin, "14:05 Opened DOOR #3", "14:07 FILE.ZIP downloaded", "14:09 1 line message left", kSignOff});
   EXPECT_EQ(std::vector<std::string>{"JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|0 1 1 1|Norm"}, scan.Rows());
   EXPECT_EQ("1 0 1 1 0 1 T0/0 0/0", scan.Totals());
   EXPECT_EQ(std::vector<std::string>{"14-3-95"}, scan.recorder.Dates);
@@ -119,8 +119,11 @@ TEST(LogScanner, EveryMixOfEventTextsGetsTheFirstRuleThatMatches) {
 // at each alignment, next to look-alike text.
 TEST(LogScanner, MarkersFoundAtAnyPosition) {
   const std::pair<std::string_view, std::string_view> events[] = {
-      {"DOOR #", "0 0 0 1"},           {"downloaded", "0 1 0 0"}, {"UPLOADED", "1 0 0 0"},
-      {"line message left", "0 0 1 0"}, {"Tomcat upload successful", "0 0 0 0"},
+      {"DOOR #", "0 0 0 1"},
+      {"downloaded", "0 1 0 0"},
+      {"UPLOADED", "1 0 0 0"},
+      {"line message left", "0 0 1 0"},
+      {"Tomcat upload successful", "0 0 0 0"},
   };
   for (const auto& [marker, counts] : events) {
     for (std::size_t pad = 0; pad < 9; ++pad) {
@@ -209,8 +212,8 @@ TEST(LogScanner, DateLinePeriodTest) {
 // (even all zero); bad parts read as zero.
 TEST(LogScanner, ProgressShowsEachNewDateWithBadPartsAsZero) {
   Scan scan(RunMode::Yesterday);
-  scan.Lines({kSeparator, "ab-cd-ef", kSeparator, "xx-yy-zz", kSeparator, "on 12-31-99", kSeparator,
-              "again 12-31-99", kSeparator, "05-6", kSeparator, "on 05-06-00", "no date expected here"});
+  scan.Lines({kSeparator, "ab-cd-ef", kSeparator, "xx-yy-zz", kSeparator, "on 12-31-99", kSeparator, "again 12-31-99",
+              kSeparator, "05-6", kSeparator, "on 05-06-00", "no date expected here"});
   EXPECT_EQ((std::vector<std::string>{"0-0-0", "31-12-99", "6-5-0"}), scan.recorder.Dates);
 }
 
@@ -251,15 +254,16 @@ TEST(LogScanner, ScheduleEventRenamesAndClearsTheCall) {
 // After a sign-off of any kind the next call starts afresh: no new-user mark, no
 // counts of the call before.
 TEST(LogScanner, EverySignOffResetsTheCallForTheNext) {
-  const std::pair<std::string_view, std::string_view> signOffs[] = {
-      {"10:09 Signed off NORMALLY", "Norm"}, {"10:09 DROPPING CARRIER", "DROP"},
-      {"10:09 EXCEEDED their Time", "Exed"}, {"10:09 Logged off for NO ACTIVITY.", "Auto"}};
+  const std::pair<std::string_view, std::string_view> signOffs[] = {{"10:09 Signed off NORMALLY", "Norm"},
+                                                                    {"10:09 DROPPING CARRIER", "DROP"},
+                                                                    {"10:09 EXCEEDED their Time", "Exed"},
+                                                                    {"10:09 Logged off for NO ACTIVITY.", "Auto"}};
   for (const auto& [signOff, code] : signOffs) {
     SCOPED_TRACE(signOff);
     Scan scan;
-    scan.Lines({kSeparator, "10:00 FIRST [1] - NEW at 2400 baud on Tue 03-14-95", "10:01 New user",
-                "10:02 DOOR #1", "10:03 A.ZIP downloaded", "10:04 B.ZIP UPLOADED", "10:05 1 line message left",
-                signOff, kSeparator, kLogin, kSignOff});
+    scan.Lines({kSeparator, "10:00 FIRST [1] - NEW at 2400 baud on Tue 03-14-95", "10:01 New user", "10:02 DOOR #1",
+                "10:03 A.ZIP downloaded", "10:04 B.ZIP UPLOADED", "10:05 1 line message left", signOff, kSeparator,
+                kLogin, kSignOff});
     EXPECT_EQ((std::vector<std::string>{"FIRST|*| NEW|2400|10:00|10:09|1 1 1 1|" + std::string(code),
                                         "JOHN SMITH| | DALLAS, TX|9600|14:02|14:12|0 0 0 0|Norm"}),
               scan.Rows());

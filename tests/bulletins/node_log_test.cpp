@@ -38,8 +38,8 @@ std::string ManyCalls(int calls) {
   std::string log;
   for (int i = 0; i < calls; ++i) {
     std::string day = std::to_string(10 + i % 5);
-    log += "--------------------\r\n12:00 USER " + std::to_string(i) + " [1] - TOWN at 2400 baud on 03-" + day +
-           "-95\r\n";
+    log +=
+        "--------------------\r\n12:00 USER " + std::to_string(i) + " [1] - TOWN at 2400 baud on 03-" + day + "-95\r\n";
     log += "12:01 FILE.ZIP downloaded\r\n12:02 A.TXT UPLOADED\r\n12:03 1 line message left\r\n";
     log += i % 7 == 0 ? "12:04 New user\r\n" : "12:04 Opened DOOR #1\r\n";
     log += i % 3 == 0 ? "12:09 DROPPING CARRIER\r\n" : "12:09 Signed off NORMALLY\r\n";

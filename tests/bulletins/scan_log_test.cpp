@@ -17,7 +17,7 @@ namespace korvalt {
 namespace {
 
 constexpr std::size_t kRefill = MarkedLineReader::kBufferSize;  // what a reader asks of the file at a time
-constexpr std::size_t kSmallPieces = 7777;   // refills that fall anywhere
+constexpr std::size_t kSmallPieces = 7777;                      // refills that fall anywhere
 constexpr std::size_t kWholeReads = std::numeric_limits<std::size_t>::max();  // as a regular file gives them
 
 // The log handed out in pieces of at most largestPiece; optionally a read error at
@@ -92,13 +92,24 @@ void ExpectSameAsEveryLine(const std::string& log) {
 std::string RandomLog(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   const char* ends[] = {"\r\n", "\n", "\r"};
-  const std::vector<std::string> lines = {
-      "12:01 FILE.ZIP downloaded", "12:01 Opened DOOR #1", "12:02 Tomcat upload successful",
-      "12:02 Tomcat download UNSUCCESSFUL", "12:03 Paged sysop", "12:03 A.TXT UPLOADED",
-      "12:04 1 line message left", "12:05 New user", "12:05 Schedule Event", "12:06 Read mail",
-      "12:09 Signed off NORMALLY", "12:09 DROPPING CARRIER", "12:09 EXCEEDED their Time",
-      "12:09 for NO ACTIVITY.", "12:00 A USER [1] - TOWN at 2400 baud 03-14-95",
-      "12:00 B USER [2] - CITY at 9600 baud 03-15-95", "--------------------", ""};
+  const std::vector<std::string> lines = {"12:01 FILE.ZIP downloaded",
+                                          "12:01 Opened DOOR #1",
+                                          "12:02 Tomcat upload successful",
+                                          "12:02 Tomcat download UNSUCCESSFUL",
+                                          "12:03 Paged sysop",
+                                          "12:03 A.TXT UPLOADED",
+                                          "12:04 1 line message left",
+                                          "12:05 New user",
+                                          "12:05 Schedule Event",
+                                          "12:06 Read mail",
+                                          "12:09 Signed off NORMALLY",
+                                          "12:09 DROPPING CARRIER",
+                                          "12:09 EXCEEDED their Time",
+                                          "12:09 for NO ACTIVITY.",
+                                          "12:00 A USER [1] - TOWN at 2400 baud 03-14-95",
+                                          "12:00 B USER [2] - CITY at 9600 baud 03-15-95",
+                                          "--------------------",
+                                          ""};
   std::string log;
   while (log.size() < size) {
     std::string padding(random() % 3 == 0 ? random() % 160 : 0, 'x');
@@ -122,9 +133,10 @@ TEST(ScanLog, CountersWrapAsScanLineWrapsThem) {
     for (int i = 0; i < 65536 + 32768 + 1; ++i) log += line;
   }
   log += "12:09 Signed off NORMALLY\n";
-  EXPECT_EQ("date 3-14-95\nrow A USER| | TOWN|OWN |12:00|12:09|-32767 0 0 -32767|Norm\n"
-            "totals 1 32769 0 0 0 32769 T0/0 0/1 flags 000\n",
-            ScanEveryLine(log));
+  EXPECT_EQ(
+      "date 3-14-95\nrow A USER| | TOWN|OWN |12:00|12:09|-32767 0 0 -32767|Norm\n"
+      "totals 1 32769 0 0 0 32769 T0/0 0/1 flags 000\n",
+      ScanEveryLine(log));
   ExpectSameAsEveryLine(log);
 }
 
@@ -171,8 +183,8 @@ std::vector<std::size_t> EdgesOfEachBuffer(const std::string& log) {
   for (std::size_t start = 0; start < log.size(); start += kRefill) {
     std::size_t lineStart = log.find_first_of("\r\n", start + kRefill / 3) + 1;
     std::size_t crlf = log.find("\r\n", start + kRefill / 4);
-    for (std::size_t at : {start, start + 1, start + kRefill - 2, start + kRefill - 1, lineStart, lineStart + 3, crlf,
-                           crlf + 1}) {
+    for (std::size_t at :
+         {start, start + 1, start + kRefill - 2, start + kRefill - 1, lineStart, lineStart + 3, crlf, crlf + 1}) {
       if (at < log.size()) edges.push_back(at);
     }
   }

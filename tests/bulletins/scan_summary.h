@@ -9,8 +9,8 @@ namespace korvalt {
 
 // A call's row in short: name|mark|place|speed|on|off|up dl msg doors|code.
 inline std::string Summary(const CallRecord& c) {
-  return std::string(c.UserName) + "|" + c.NewUserMark + "|" + std::string(c.UserFrom) + "|" + std::string(c.Speed) + "|" +
-         std::string(c.TimeOn) + "|" + std::string(c.TimeOff) + "|" + std::to_string(c.Uploads) + " " +
+  return std::string(c.UserName) + "|" + c.NewUserMark + "|" + std::string(c.UserFrom) + "|" + std::string(c.Speed) +
+         "|" + std::string(c.TimeOn) + "|" + std::string(c.TimeOff) + "|" + std::to_string(c.Uploads) + " " +
          std::to_string(c.Downloads) + " " + std::to_string(c.Messages) + " " + std::to_string(c.Doors) + "|" +
          std::string(c.LogoffCode);
 }

@@ -77,16 +77,37 @@ TEST(Settings, NumberLines) {
     int Value;  // -1000: error 106
   };
   const Case cases[] = {
-      {"2", 2},           {"  2", 2},          {"2 and more text", 2}, {"\t+7", 7},   {"$1F", 31},
-      {"-$10", -16},      {"$ff", 255},        {"70000", 4464},        {"-1", -1},    {"\r\n\r\n 5", 5},
-      {"\x01\x02 9", 9},  {"x", -1000},        {"2x", -1000},          {"+", -1000},  {"$", -1000},
-      {"-$G", -1000},     {"1.5", -1000},      {"", 0},
+      {"2", 2},
+      {"  2", 2},
+      {"2 and more text", 2},
+      {"\t+7", 7},
+      {"$1F", 31},
+      {"-$10", -16},
+      {"$ff", 255},
+      {"70000", 4464},
+      {"-1", -1},
+      {"\r\n\r\n 5", 5},
+      {"\x01\x02 9", 9},
+      {"x", -1000},
+      {"2x", -1000},
+      {"+", -1000},
+      {"$", -1000},
+      {"-$G", -1000},
+      {"1.5", -1000},
+      {"", 0},
       // Past 64 bits the low 16 bits still count.
-      {"12345678901234567890123", 17611},         {"$123456789ABCDEF0123", 291},
-      {"-12345678901234567890123", -17611},       {"12345678901234567890x", -1000},
+      {"12345678901234567890123", 17611},
+      {"$123456789ABCDEF0123", 291},
+      {"-12345678901234567890123", -17611},
+      {"12345678901234567890x", -1000},
       {"+-1", -1000},
       // hexadecimal digits need the "$"; the code page's high half is no blank
-      {"1A", -1000},      {"1f", -1000},       {"\xB0" "5", -1000},  {"5\xFF", -1000},
+      {"1A", -1000},
+      {"1f", -1000},
+      {"\xB0"
+       "5",
+       -1000},
+      {"5\xFF", -1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Line);
@@ -136,7 +157,8 @@ TEST(Settings, CountAboveThreeKeepsTheLinesInStep) {
   for (int count : {4, 5}) {
     SCOPED_TRACE(count);
     std::string file = "BBS\r\n" + std::to_string(count) + "\r\n";
-    for (int node = 1; node <= count; ++node) file += "L" + std::to_string(node) + "\r\nB" + std::to_string(node) + "\r\n";
+    for (int node = 1; node <= count; ++node)
+      file += "L" + std::to_string(node) + "\r\nB" + std::to_string(node) + "\r\n";
     Settings s = Load(file + "N\r\n6\r\n");
     EXPECT_EQ(3, s.NodeCount);
     EXPECT_EQ("L3", s.Nodes[2].ActivityLogPath.View());

@@ -41,13 +41,13 @@ std::optional<KeyCode> ExpectedExtendedCode(int scanCode) {
     int First, Last, FirstCode;
   };
   const Row table[] = {
-      {15, 15, 143},    {16, 25, 144},    {30, 38, 158},    {44, 50, 172},    {59, 68, 187},
-      {71, 73, 199},    {75, 75, 203},    {77, 77, 205},    {79, 83, 207},    {84, 93, 212},
-      {94, 103, 222},   {104, 113, 232},  {114, 119, 242},  {120, 127, 248},  {128, 132, 134},
-      {133, 140, 139},
+      {15, 15, 143},   {16, 25, 144},   {30, 38, 158},   {44, 50, 172},   {59, 68, 187},  {71, 73, 199},
+      {75, 75, 203},   {77, 77, 205},   {79, 83, 207},   {84, 93, 212},   {94, 103, 222}, {104, 113, 232},
+      {114, 119, 242}, {120, 127, 248}, {128, 132, 134}, {133, 140, 139},
   };
   for (const Row& row : table) {
-    if (scanCode >= row.First && scanCode <= row.Last) return static_cast<KeyCode>(row.FirstCode + scanCode - row.First);
+    if (scanCode >= row.First && scanCode <= row.Last)
+      return static_cast<KeyCode>(row.FirstCode + scanCode - row.First);
   }
   return std::nullopt;
 }
@@ -77,10 +77,26 @@ TEST_F(KeyboardTest, NamedKeysAndCharactersComeBackAsTheirCodes) {
   };
   // The codes as the key reader's mapping lists them, written apart from the key table.
   const Case cases[] = {
-      {Keys::kLeft, 203},      {Keys::kRight, 205},   {Keys::kHome, 199},  {Keys::kEnd, 207},     {Keys::kIns, 210},
-      {Keys::kDel, 211},       {Keys::kUp, 200},      {Keys::kDown, 208},  {Keys::kPgUp, 201},    {Keys::kPgDn, 209},
-      {Keys::kF1, 187},        {Keys::kF10, 196},     {Keys::kShiftTab, 143}, {Keys::kAltD, 160}, {Keys::kEnter, 13},
-      {Keys::kEsc, 27},        {Keys::kBackspace, 8}, {Keys::kTab, 9},     {"\x82", 130},        {"A", 'A'},
+      {Keys::kLeft, 203},
+      {Keys::kRight, 205},
+      {Keys::kHome, 199},
+      {Keys::kEnd, 207},
+      {Keys::kIns, 210},
+      {Keys::kDel, 211},
+      {Keys::kUp, 200},
+      {Keys::kDown, 208},
+      {Keys::kPgUp, 201},
+      {Keys::kPgDn, 209},
+      {Keys::kF1, 187},
+      {Keys::kF10, 196},
+      {Keys::kShiftTab, 143},
+      {Keys::kAltD, 160},
+      {Keys::kEnter, 13},
+      {Keys::kEsc, 27},
+      {Keys::kBackspace, 8},
+      {Keys::kTab, 9},
+      {"\x82", 130},
+      {"A", 'A'},
       {std::string_view("\0\x80", 2), 134},  // Alt-9
       {std::string_view("\0\x86", 2), 140},  // F12
       {std::string_view("\0\x89", 2), 143},  // Ctrl-F11, as Shift-Tab
@@ -143,9 +159,9 @@ TEST_F(KeyboardTest, MouseMovementBeyondTheSlackGivesDirectionCodes) {
     std::optional<KeyCode> Expected;  // none: the waiting key comes instead
   };
   const Case cases[] = {
-      {0, 0, std::nullopt},   {-7, -7, std::nullopt}, {-8, 0, KeyMouseLeft}, {0, -8, KeyMouseUp},
-      {16, 16, std::nullopt}, {17, 0, KeyMouseRight}, {0, 17, KeyMouseDown}, {-8, 17, KeyMouseDown},
-      {17, -8, KeyMouseUp},
+      {0, 0, std::nullopt},  {-7, -7, std::nullopt}, {-8, 0, KeyMouseLeft},
+      {0, -8, KeyMouseUp},   {16, 16, std::nullopt}, {17, 0, KeyMouseRight},
+      {0, 17, KeyMouseDown}, {-8, 17, KeyMouseDown}, {17, -8, KeyMouseUp},
   };
   for (const Case& c : cases) {
     ScriptedKeySource keys("k");
@@ -219,8 +235,8 @@ TEST_F(KeyboardTest, ReadMouseAndPlaceMouseWorkInCellsOf8Pixels) {
     std::uint8_t ExpectButtons;
     std::int16_t Column, Row;
   };
-  for (Case c : {Case{0, 0, 0, 0, 0, 0}, Case{1, 7, 8, 1, 0, 1}, Case{2, 639, 199, 2, 79, 24},
-                 Case{3, 8, 15, 3, 1, 1}, Case{7, 65535, 65535, 3, 8191, 8191}, Case{4, 16, 16, 0, 2, 2}}) {
+  for (Case c : {Case{0, 0, 0, 0, 0, 0}, Case{1, 7, 8, 1, 0, 1}, Case{2, 639, 199, 2, 79, 24}, Case{3, 8, 15, 3, 1, 1},
+                 Case{7, 65535, 65535, 3, 8191, 8191}, Case{4, 16, 16, 0, 2, 2}}) {
     mouse_.State = {c.Buttons, c.X, c.Y};
     std::uint8_t buttons = 9;
     std::int16_t column = -1, row = -1;

@@ -50,8 +50,7 @@ TEST(Screen, ComposesForegroundOrBackgroundTimesSixteen) {
   struct Case {
     std::uint8_t Foreground, Background, Expected;
   };
-  for (Case c : {Case{15, 1, 31}, Case{7, 8, 135}, Case{20, 0, 20}, Case{0, 0, 0}, Case{15, 15, 255},
-                 Case{3, 16, 3}}) {
+  for (Case c : {Case{15, 1, 31}, Case{7, 8, 135}, Case{20, 0, 20}, Case{0, 0, 0}, Case{15, 15, 255}, Case{3, 16, 3}}) {
     EXPECT_EQ(c.Expected, MakeAttr(c.Foreground, c.Background)) << int(c.Foreground) << " on " << int(c.Background);
   }
 }
@@ -159,8 +158,16 @@ TEST_F(ScreenTest, ClearAreaLimitsTheRightEdgeAndSkipsEmptyRowRanges) {
 TEST_F(ScreenTest, DrawBoxDrawsTheFrameOnlyAndDrawPanelClearsTheInside) {
   DrawBox(S(), 1, 1, 10, 4, 15, 1, 2);
   EXPECT_EQ("\xC9\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBB", Row(1, 1, 10));
-  EXPECT_EQ("\xBA" "xxxxxxxx" "\xBA", Row(2, 1, 10));
-  EXPECT_EQ("\xBA" "xxxxxxxx" "\xBA", Row(3, 1, 10));
+  EXPECT_EQ(
+      "\xBA"
+      "xxxxxxxx"
+      "\xBA",
+      Row(2, 1, 10));
+  EXPECT_EQ(
+      "\xBA"
+      "xxxxxxxx"
+      "\xBA",
+      Row(3, 1, 10));
   EXPECT_EQ("\xC8\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xCD\xBC", Row(4, 1, 10));
   for (int column : {1, 5, 10}) {
     EXPECT_EQ(31, Attr(column, 1));
@@ -275,8 +282,8 @@ TEST_F(ScreenTest, CursorShapesFollowTheDisplayAndReadBackMasked) {
     void (*Shape)(Screen&);
     std::uint8_t Start, End;
   };
-  for (Case c : {Case{true, InsertCursor, 8, 13}, Case{true, OverwriteCursor, 12, 13},
-                 Case{false, InsertCursor, 4, 7}, Case{false, OverwriteCursor, 6, 7}}) {
+  for (Case c : {Case{true, InsertCursor, 8, 13}, Case{true, OverwriteCursor, 12, 13}, Case{false, InsertCursor, 4, 7},
+                 Case{false, OverwriteCursor, 6, 7}}) {
     S().Video.MonochromeDisplay = c.Monochrome;
     c.Shape(S());
     EXPECT_EQ(c.Start, S().Cursor.StartLine);

@@ -24,8 +24,7 @@ const std::string kJohnRest =
     "14:07 FILE.ZIP downloaded\r\n"
     "14:09 1 line message left\r\n"
     "14:12 JOHN SMITH Signed off NORMALLY\r\n";
-const std::string kJohn =
-    kJohnLogin + "14:05 Opened DOOR #3\r\n" + kJohnRest;
+const std::string kJohn = kJohnLogin + "14:05 Opened DOOR #3\r\n" + kJohnRest;
 const std::string kAnne =
     "09:30 ANNE LEE [1] - RENO, NV at 2400 baud on Wed 03-15-95\r\n"
     "09:31 ANNE LEE UPLOADED NEWS.TXT\r\n"
@@ -59,10 +58,9 @@ const std::string kColourTotalsStart = kEsc + "[1;34;40m" + std::string(79, '\xC
 // The four totals lines after "Stats for Node : 1", in both files alike.
 std::string TotalsLines(int logins, int uploads, int downloads, int messages, int doors) {
   auto n = [](int value) { return std::string(value < 10 ? "   " : "  ") + std::to_string(value); };
-  return "Logins    :" + n(logins) + "  TomCat UL - OK :   0  Sysop paged    :   0\r\n" +
-         "Uploads   :" + n(uploads) + "  TomCat UL - BAD:   0  DOORS entered  :" + n(doors) + "\r\n" +
-         "Downloads :" + n(downloads) + "  TomCat DL - OK :   0\r\n" +
-         "Messages  :" + n(messages) + "  TomCat DL - BAD:   0\r\n";
+  return "Logins    :" + n(logins) + "  TomCat UL - OK :   0  Sysop paged    :   0\r\n" + "Uploads   :" + n(uploads) +
+         "  TomCat UL - BAD:   0  DOORS entered  :" + n(doors) + "\r\n" + "Downloads :" + n(downloads) +
+         "  TomCat DL - OK :   0\r\n" + "Messages  :" + n(messages) + "  TomCat DL - BAD:   0\r\n";
 }
 
 std::string Config(int nodes, const std::string& answer = "N") {
@@ -135,9 +133,17 @@ TEST(BulletinRun, ModeWords) {
   const Case cases[] = {
       {{}, yesterday, yesterday, kJohnRow, kJohnColourRow, johnTotals},
       {{"/today"}, " - so far today", " - so far today", kAnneRow, kAnneColourRow, TotalsLines(1, 1, 0, 0, 0)},
-      {{"/Today", "ignored"}, " - so far today", " - so far today", kAnneRow, kAnneColourRow,
+      {{"/Today", "ignored"},
+       " - so far today",
+       " - so far today",
+       kAnneRow,
+       kAnneColourRow,
        TotalsLines(1, 1, 0, 0, 0)},
-      {{"/ALL"}, " Complete log", " - Complete log", kJohnRow + kAnneRow, kJohnColourRow + kAnneColourRow,
+      {{"/ALL"},
+       " Complete log",
+       " - Complete log",
+       kJohnRow + kAnneRow,
+       kJohnColourRow + kAnneColourRow,
        TotalsLines(2, 1, 1, 1, 1)},
       {{"XYZ"}, yesterday, yesterday, kJohnRow, kJohnColourRow, johnTotals},
       {{"/SETUPNODES"}, yesterday, yesterday, kJohnRow, kJohnColourRow, johnTotals},
@@ -147,8 +153,8 @@ TEST(BulletinRun, ModeWords) {
     Board board(1);
     RunResult result = board.Run(c.Args);
     EXPECT_EQ(0, result.ExitCode) << result.Stderr;
-    EXPECT_EQ(" Korvalt 3.0  Checks Activity On MY BBS" + c.TitleEnd + "\r\n" + kHead + c.Rows +
-                  std::string(78, '-') + "\r\nStats for Node : 1\r\n" + c.Totals,
+    EXPECT_EQ(" Korvalt 3.0  Checks Activity On MY BBS" + c.TitleEnd + "\r\n" + kHead + c.Rows + std::string(78, '-') +
+                  "\r\nStats for Node : 1\r\n" + c.Totals,
               board.Plain());
     EXPECT_EQ(kEsc + "[1;36;40m Korvalt 3.0  Checks Activity On MY BBS" + kEsc + "[1;36;40m" + c.ColourTitleEnd +
                   "\r\n" + kColourHead + c.ColourRows + kColourTotalsStart + "Stats for Node : 1\r\n" + c.Totals,
@@ -256,12 +262,9 @@ TEST(BulletinRun, AMalformedDriveTableStopsBeforeAnything) {
     std::vector<std::string> Args;
   };
   const Case cases[] = {
-      {"C:/srv/bbs", "C:/srv/bbs", {}},
-      {"C:=/srv/bbs", "C:=/srv/bbs", {"--check"}},
-      {"/srv/bbs", "/srv/bbs", {"/SETUP"}},
-      {"C=srv/bbs", "C=srv/bbs", {"/ALL"}},
-      {"C=@ D=/mnt", "C=@ D=/mnt", {}},
-      {"C=@;D=/mnt;E:/cdrom", "E:/cdrom", {}},
+      {"C:/srv/bbs", "C:/srv/bbs", {}},     {"C:=/srv/bbs", "C:=/srv/bbs", {"--check"}},
+      {"/srv/bbs", "/srv/bbs", {"/SETUP"}}, {"C=srv/bbs", "C=srv/bbs", {"/ALL"}},
+      {"C=@ D=/mnt", "C=@ D=/mnt", {}},     {"C=@;D=/mnt;E:/cdrom", "E:/cdrom", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Setting);
@@ -362,8 +365,9 @@ TEST(BulletinRun, AwkwardLogs) {
   const std::string mixed = kSeparator + "\n" + "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r" +
                             "14:05 Opened DOOR #3\r\n14:07 FILE.ZIP downloaded\n\r14:09 1 line message left\n" +
                             "14:12 JOHN SMITH Signed off NORMALLY";
-  const std::string exampleTotals = "Logins    :   1  TomCat UL - OK :   0  Sysop paged    :   0\r\n"
-                                    "Uploads   :   0  TomCat UL - BAD:   0  DOORS entered  :   1\r\n";
+  const std::string exampleTotals =
+      "Logins    :   1  TomCat UL - OK :   0  Sysop paged    :   0\r\n"
+      "Uploads   :   0  TomCat UL - BAD:   0  DOORS entered  :   1\r\n";
   struct Case {
     std::string Name;
     std::string Log;
@@ -373,14 +377,13 @@ TEST(BulletinRun, AwkwardLogs) {
       {"CR only", crOnly, kJohnRow + "-"},
       {"mixed line ends", mixed, kJohnRow + "-"},
       {"mixed totals", mixed, exampleTotals},
-      {"Ctrl-Z ends the log", kSeparator + "\r\n" + kJohn + "\x1A" + kSeparator + "\r\n" + kJohn,
-       kJohnRow + "-----"},
+      {"Ctrl-Z ends the log", kSeparator + "\r\n" + kJohn + "\x1A" + kSeparator + "\r\n" + kJohn, kJohnRow + "-----"},
       {"Ctrl-Z totals", kSeparator + "\r\n" + kJohn + "\x1A" + kSeparator + "\r\n" + kJohn, exampleTotals},
       {"NUL bytes", kSeparator + "\r\n" + kJohnLogin + std::string("14:05 \0\0 DOOR #3\r\n", 19) + kJohnRest,
        kJohnRow + "-----"},
-      {"long line cut to 100", kSeparator + "\r\n14:02 LONG [1] - FAR AWAY at " + std::string(46, ' ') +
-                                   "9600 baud on Tue 03-14-95" + std::string(200, '#') +
-                                   "\r\n14:12 Signed off NORMALLY\r\n",
+      {"long line cut to 100",
+       kSeparator + "\r\n14:02 LONG [1] - FAR AWAY at " + std::string(46, ' ') + "9600 baud on Tue 03-14-95" +
+           std::string(200, '#') + "\r\n14:12 Signed off NORMALLY\r\n",
        "LONG................  FAR AWAY       9600 14:02 14:12"},
       {"no line end at all", kSeparator + "\r\n" + kJohnLogin + std::string(5 << 20, 'x'), "Logins    :   1"},
       {"missing markers", kSeparator + "\r\n03-14-95\r\nSigned off NORMALLY\r\n", "...................."},

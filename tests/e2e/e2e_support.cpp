@@ -2,9 +2,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
-#include <sys/resource.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -128,8 +128,7 @@ RunResult RunKorvalt(const std::string& dir, const RunOptions& options) {
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
 
-  const std::string workingDirectory =
-      options.WorkingDirectory.empty() ? dir : dir + "/" + options.WorkingDirectory;
+  const std::string workingDirectory = options.WorkingDirectory.empty() ? dir : dir + "/" + options.WorkingDirectory;
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) throw std::runtime_error("pipe failed");
   pid_t pid = fork();

@@ -13,14 +13,14 @@
 namespace korvalt::e2e {
 
 struct RunOptions {
-  std::vector<std::string> Args;       // after the program name
-  std::string FakeTime;                // e.g. "1995-03-15 10:00:00"; empty: the real clock
-  std::vector<std::string> ExtraEnv;   // NAME=value, added to the environment
-  std::string StandardInput;           // bytes fed to standard input (empty: none)
-  std::string StandardInputPath;       // a file opened as standard input instead
-  int TimeLimitSeconds = 0;            // killed (exit 137) after this long; 0: no limit
-  std::string WorkingDirectory;        // below dir; empty: dir itself
-  std::string Binary;                  // the program to run; empty: the build's korvalt
+  std::vector<std::string> Args;      // after the program name
+  std::string FakeTime;               // e.g. "1995-03-15 10:00:00"; empty: the real clock
+  std::vector<std::string> ExtraEnv;  // NAME=value, added to the environment
+  std::string StandardInput;          // bytes fed to standard input (empty: none)
+  std::string StandardInputPath;      // a file opened as standard input instead
+  int TimeLimitSeconds = 0;           // killed (exit 137) after this long; 0: no limit
+  std::string WorkingDirectory;       // below dir; empty: dir itself
+  std::string Binary;                 // the program to run; empty: the build's korvalt
   // When set, the run is this user's (user and group ids, no other groups), as only
   // root can make it; ProcessLimit above 0 caps the user's processes and threads
   // (RLIMIT_NPROC), which binds every user but root.

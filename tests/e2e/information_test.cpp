@@ -19,8 +19,8 @@ std::map<std::string, std::string> Snapshot(const TempTree& dir) {
   for (const std::string& name : dir.Names()) {
     struct stat info {};
     stat(dir.Path(name).c_str(), &info);
-    files[name] = dir.ReadFile(name) + "@" + std::to_string(info.st_mtim.tv_sec) + "." +
-                  std::to_string(info.st_mtim.tv_nsec);
+    files[name] =
+        dir.ReadFile(name) + "@" + std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
   }
   return files;
 }
@@ -65,10 +65,26 @@ TEST(Information, HelpNamesTheWordsTheVariableAndEveryExitCode) {
   options.Args = {"--help"};
   TempTree dir;
   const std::string help = RunKorvalt(dir.Root(), options).Stdout;
-  for (const char* piece : {"/TODAY", "/ALL", "/SETUP", "--web=DIR", "KORVALT_DRIVES", "KORVALT_LOCK_WAIT",
-                            "KORVALT.CFG in the current directory", "-C DIR, --directory=DIR", "\n  0 ", "\n  2 ",
-                            "\n  3 ", "\n  4 ", "\n  5 ", "\n  33 ", "\n  64 ", "\n  78 ", "\n  100 ", "\n  101 ",
-                            "\n  106 ", "\n  128+n "}) {
+  for (const char* piece : {"/TODAY",
+                            "/ALL",
+                            "/SETUP",
+                            "--web=DIR",
+                            "KORVALT_DRIVES",
+                            "KORVALT_LOCK_WAIT",
+                            "KORVALT.CFG in the current directory",
+                            "-C DIR, --directory=DIR",
+                            "\n  0 ",
+                            "\n  2 ",
+                            "\n  3 ",
+                            "\n  4 ",
+                            "\n  5 ",
+                            "\n  33 ",
+                            "\n  64 ",
+                            "\n  78 ",
+                            "\n  100 ",
+                            "\n  101 ",
+                            "\n  106 ",
+                            "\n  128+n "}) {
     EXPECT_NE(std::string::npos, help.find(piece)) << piece;
   }
 }

@@ -1,8 +1,8 @@
 // A bulletin run stopped by a signal while it writes, or failing half-way through
 // a pair, or beside another run: the earlier bulletins stay whole, nothing
 // half-written is left, and the exit status is 128 + signal.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/resource.h>
@@ -15,9 +15,9 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
-#include <thread>
 
 #include "e2e/e2e_support.h"
 #include "e2e/pty_session.h"
@@ -57,7 +57,8 @@ int FilesBeingWritten(pid_t pid, const std::string& dir) {
   std::error_code ignored;
   for (const auto& fd : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/fd", ignored)) {
     std::string target = std::filesystem::read_symlink(fd.path(), ignored).string();
-    bool inDir = target.compare(0, dir.size() + 2, dir + "/.") == 0 || target.compare(0, dir.size() + 2, dir + "/#") == 0;
+    bool inDir =
+        target.compare(0, dir.size() + 2, dir + "/.") == 0 || target.compare(0, dir.size() + 2, dir + "/#") == 0;
     count += inDir ? 1 : 0;
   }
   return count;
@@ -82,8 +83,8 @@ class HoldingRun {
   explicit HoldingRun(const TempTree& dir) {
     if (mkfifo(dir.Path("ACT1").c_str(), 0644) != 0) throw std::runtime_error("mkfifo failed");
     log_ = open(dir.Path("ACT1").c_str(), O_RDWR | O_CLOEXEC);
-    std::string start = std::string(79, '-') + "\r\n" +
-                        "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n";
+    std::string start =
+        std::string(79, '-') + "\r\n" + "14:02 JOHN SMITH [2] - DALLAS, TX at 9600 baud on Tue 03-14-95\r\n";
     if (write(log_, start.data(), start.size()) != static_cast<ssize_t>(start.size())) {
       throw std::runtime_error("the FIFO takes no log");
     }
@@ -201,11 +202,13 @@ TEST(InterruptedRun, ClosedStandardDescriptorsAreOpenedOnDevNull) {
   const std::string plain = " Korvalt 3.0  Checks Activity On MY BBS Complete log\r\n" + std::string(79, '-') +
                             "\r\nName                  From           Bps  On    Off   Ul Dl Mess Door LogOff\r\n" +
                             std::string(79, '=') + "\r\nNo calls at all to this node\r\n";
-  const std::string colour = "\x1B[1;36;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;36;40m - Complete log\r\n"
-                             "\x1B[1;34;40m" + std::string(79, '\xC4') +
-                             "\r\n\x1B[1;36;40mName                  From           Bps  On    Off   UL Dl Mess Door "
-                             "LogOff\r\n\x1B[1;34;40m" + std::string(79, '\xCD') +
-                             "\r\n\x1B[1;33;40mNo calls at all to this node\r\n";
+  const std::string colour =
+      "\x1B[1;36;40m Korvalt 3.0  Checks Activity On MY BBS\x1B[1;36;40m - Complete log\r\n"
+      "\x1B[1;34;40m" +
+      std::string(79, '\xC4') +
+      "\r\n\x1B[1;36;40mName                  From           Bps  On    Off   UL Dl Mess Door "
+      "LogOff\r\n\x1B[1;34;40m" +
+      std::string(79, '\xCD') + "\r\n\x1B[1;33;40mNo calls at all to this node\r\n";
   const auto closeStandardDescriptors = [] {
     for (int fd : {0, 1, 2}) close(fd);
   };
@@ -317,7 +320,8 @@ TEST(InterruptedRun, ARunBesideAnOpenSetupGivesUpAndRunsOnceTheSetupHasEnded) {
   dir.WriteFile("ACT1", "");
   dir.WriteFile("ACTIVITY.001", "");
   testing::PtySession setup(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
-  ASSERT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return ShowsTheFirstQuestion(setup); })) << setup.Output();
+  ASSERT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return ShowsTheFirstQuestion(setup); }))
+      << setup.Output();
   RunResult beside = RunWaitingOneSecond(dir);
   EXPECT_EQ(33, beside.ExitCode);
   EXPECT_EQ(GaveUpReport(dir.Root(), setup.Pid()), beside.Stderr);
@@ -339,12 +343,14 @@ TEST(InterruptedRun, ASetupInATerminalWaitsForARunThenAsks) {
   testing::PtySession setup(KORVALT_BINARY, {"/SETUP"}, dir.Root(), TerminalEnvironment(dir));
   const std::string waiting = "korvalt: waiting up to 10 minutes for another run or setup (process " +
                               std::to_string(run.Pid()) + ") in " + dir.Root() + "\r\n";
-  EXPECT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return setup.Output().find(waiting) != std::string::npos; }))
-      << setup.Output();
+  EXPECT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) {
+    return setup.Output().find(waiting) != std::string::npos;
+  })) << setup.Output();
   setup.Settle(300);
   EXPECT_FALSE(ShowsTheFirstQuestion(setup)) << "asked beside the run";
   EXPECT_EQ(0, run.Finish());
-  EXPECT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return ShowsTheFirstQuestion(setup); })) << setup.Output();
+  EXPECT_TRUE(setup.WaitUntil([&](const testing::VtermScreen&) { return ShowsTheFirstQuestion(setup); }))
+      << setup.Output();
   setup.Type("\x03");
   EXPECT_EQ(128 + SIGINT, setup.WaitForExit());
 }

@@ -1,7 +1,6 @@
 // The real binary in a real terminal: tmux, on a server of the test's own.
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <chrono>
@@ -108,8 +107,9 @@ TEST(TerminalRun, BulletinRunInTheBackgroundOfAShellIsNotStopped) {
   dir.WriteFile("KORVALT.CFG", OneNodeConfig);
   dir.WriteFile("ACTIVITY.001", OneCallLog);
   TmuxPane pane(dir.Root(), "bash --norc --noprofile -i");
-  pane.SendKeys(Quoted("KORVALT_DRIVES=C=" + dir.Root() + " " + KORVALT_BINARY +
-                       " /ALL & wait; echo EXIT=$? > exit.txt") + " Enter");
+  pane.SendKeys(
+      Quoted("KORVALT_DRIVES=C=" + dir.Root() + " " + KORVALT_BINARY + " /ALL & wait; echo EXIT=$? > exit.txt") +
+      " Enter");
   ASSERT_TRUE(WaitFor(dir.Path("exit.txt"))) << "the job was stopped";
   EXPECT_EQ("EXIT=0\n", dir.ReadFile("exit.txt"));
   EXPECT_TRUE(Exists(dir.Path("BULL1.BBS")));

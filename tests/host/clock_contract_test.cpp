@@ -45,15 +45,14 @@ TEST_P(ClockContract, MillisecondsNeverGoBackAndADelayMovesThemOn) {
   EXPECT_GE(clock_->Milliseconds(), afterNothing + 25);
 }
 
-INSTANTIATE_TEST_SUITE_P(SystemAndFixed, ClockContract,
-                         ::testing::Values(ClockMaker([] { return std::make_unique<SystemClock>(); }),
-                                           ClockMaker([] {
-                                             return std::make_unique<FixedClock>(CalendarDate{1995, 3, 15},
-                                                                                 TimeOfDay{23, 59, 59, 99});
-                                           })),
-                         [](const ::testing::TestParamInfo<ClockMaker>& param) {
-                           return param.index == 0 ? std::string("System") : std::string("Fixed");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    SystemAndFixed, ClockContract,
+    ::testing::Values(ClockMaker([] { return std::make_unique<SystemClock>(); }), ClockMaker([] {
+                        return std::make_unique<FixedClock>(CalendarDate{1995, 3, 15}, TimeOfDay{23, 59, 59, 99});
+                      })),
+    [](const ::testing::TestParamInfo<ClockMaker>& param) {
+      return param.index == 0 ? std::string("System") : std::string("Fixed");
+    });
 
 }  // namespace
 }  // namespace korvalt

@@ -76,14 +76,17 @@ TEST_P(LineReaders, LineEndsInEveryPieceSize) {
       {"\r\n", {""}},
       {"\n\r", {"", ""}},
       {"a\r\n\r\n", {"a", ""}},
-      {"ab\x1A" "cd\n", {"ab"}},
+      {"ab\x1A"
+       "cd\n",
+       {"ab"}},
       {"a\r\n\x1A\r\nb", {"a"}},
       {"\x1A", {}},
       {nul + "\n\xFF\x80\t", {nul, "\xFF\x80\t"}},
   };
   for (const Case& c : cases) {
     for (std::size_t chunk : {1, 2, 3, 1 << 20}) {
-      EXPECT_EQ(c.Expected, ReadAll(c.Text, chunk)) << "text: " << testing::PrintToString(c.Text) << " pieces of " << chunk;
+      EXPECT_EQ(c.Expected, ReadAll(c.Text, chunk))
+          << "text: " << testing::PrintToString(c.Text) << " pieces of " << chunk;
     }
   }
 }
@@ -105,11 +108,8 @@ TEST_P(LineReaders, LineEndsAtTheEdgeOfAFullBuffer) {
     Lines Expected;
   };
   const std::vector<Case> cases = {
-      {"\r\n", {"xxxxxxxxxx", "next"}},
-      {"\r", {"xxxxxxxxxx", "next"}},
-      {"\n", {"xxxxxxxxxx", "next"}},
-      {"\n\r", {"xxxxxxxxxx", "", "next"}},
-      {"\x1A", {"xxxxxxxxxx"}},
+      {"\r\n", {"xxxxxxxxxx", "next"}},     {"\r", {"xxxxxxxxxx", "next"}}, {"\n", {"xxxxxxxxxx", "next"}},
+      {"\n\r", {"xxxxxxxxxx", "", "next"}}, {"\x1A", {"xxxxxxxxxx"}},
   };
   for (std::size_t length : {kFull - 17, kFull - 2, kFull - 1, kFull, kFull + 1}) {
     for (const Case& c : cases) {

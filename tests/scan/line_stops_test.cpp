@@ -33,8 +33,8 @@ TEST(LineStops, PlainPassMarksLineFeedCarriageReturnAndEndOfText) {
 // Every vector pass this build and processor have gives the plain pass's bits on
 // buffers dense with stops and with bytes that differ from a stop by one bit.
 TEST(LineStops, VectorPassesAgreeWithThePlainPass) {
-  const std::array<char, 8> alphabet = {'\n', '\r', kEndOfText, 'a', '\0', static_cast<char>(0x8A),
-                                        static_cast<char>(0x8D), 11};
+  const std::array<char, 8> alphabet = {
+      '\n', '\r', kEndOfText, 'a', '\0', static_cast<char>(0x8A), static_cast<char>(0x8D), 11};
   std::mt19937 random(7);
   for (int round = 0; round < 200; ++round) {
     std::string bytes(kWords * 64, ' ');

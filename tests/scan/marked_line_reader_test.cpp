@@ -76,7 +76,8 @@ TEST(MarkedLineReader, VisitLinesPassesOverOnlyLinesWithoutTexts) {
         }
         wanted = expected.substr(0, bar).find("next") != std::string::npos;
       }
-      EXPECT_EQ(recorder.Seen.size(), at) << "round " << round << ": a line was handed over that LineReader does not give";
+      EXPECT_EQ(recorder.Seen.size(), at)
+          << "round " << round << ": a line was handed over that LineReader does not give";
       EXPECT_LT(recorder.Seen.size(), every.size()) << "round " << round << ": nothing was passed over";
     }
   }

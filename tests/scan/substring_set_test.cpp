@@ -21,12 +21,32 @@ std::uint32_t Expected(const std::vector<std::string_view>& texts, std::string_v
 }
 
 const std::vector<std::string_view> kTexts = {
-    "Schedule Event", "New user",           "Tomcat",           "upload",
-    "successful",     "UNSUCCESSFUL",       "download",         "Paged sysop",
-    "DOOR #",         "downloaded",         "UPLOADED",         "line message left",
-    "Signed off NORMALLY", "DROPPING CARRIER", "EXCEEDED their Time", "for NO ACTIVITY.",
-    "--------------------", "abc", "abd", "xbc", "ab\x01", "\xff\xfe\xfd", "---",
-    "zzzzz", "a---b", "Caller went over the daily limit",  // the longest a set holds
+    "Schedule Event",
+    "New user",
+    "Tomcat",
+    "upload",
+    "successful",
+    "UNSUCCESSFUL",
+    "download",
+    "Paged sysop",
+    "DOOR #",
+    "downloaded",
+    "UPLOADED",
+    "line message left",
+    "Signed off NORMALLY",
+    "DROPPING CARRIER",
+    "EXCEEDED their Time",
+    "for NO ACTIVITY.",
+    "--------------------",
+    "abc",
+    "abd",
+    "xbc",
+    "ab\x01",
+    "\xff\xfe\xfd",
+    "---",
+    "zzzzz",
+    "a---b",
+    "Caller went over the daily limit",  // the longest a set holds
 };
 
 TEST(SubstringSet, FindsEveryTextWhereverItStands) {
@@ -180,8 +200,8 @@ TEST(SubstringSet, RefusesWhatItCannotHold) {
   EXPECT_THROW(SubstringSet{tooMany}, std::invalid_argument);
   std::vector<std::string_view> tooShort = {"abc", "ab"};
   EXPECT_THROW(SubstringSet{tooShort}, std::invalid_argument);
-  for (std::string_view bound : {std::string_view("\0\0\0", 3), std::string_view("a\0bc", 4),
-                                 std::string_view("ab\rc"), std::string_view("a\nbc")}) {
+  for (std::string_view bound : {std::string_view("\0\0\0", 3), std::string_view("a\0bc", 4), std::string_view("ab\rc"),
+                                 std::string_view("a\nbc")}) {
     std::vector<std::string_view> texts = {"abc", bound};
     EXPECT_THROW(SubstringSet{texts}, std::invalid_argument) << bound;
   }

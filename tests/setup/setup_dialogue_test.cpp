@@ -25,9 +25,8 @@ struct SetupRun {
   SetupRun(const TempTree& tree, const std::string& workingDir, std::string script, char driveLetter = 'C',
            std::string bbsSearchList = {})
       : rig(script),
-        files(
-            Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
-            [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }) {
+        files(Drives(tree, driveLetter), WorkingDirectory(tree, workingDir),
+              [bbsSearchList](const std::string& name) { return name == "/" ? bbsSearchList : std::string(); }) {
     ClearScreen(rig.screen);
     RunSetup(settings, rig.input, files, rig.clock);
   }

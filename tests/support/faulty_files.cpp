@@ -86,8 +86,7 @@ std::unique_ptr<InputFile> FaultyFileSystem::OpenForReading(std::string_view dos
 
 std::unique_ptr<OutputFile> FaultyFileSystem::Create(std::string_view dosName, bool flushToDisk) {
   Check(FileOperation::Create, dosName);
-  return std::make_unique<FaultyOutput>(*this, files_.Create(dosName, flushToDisk), std::string(dosName),
-                                        flushToDisk);
+  return std::make_unique<FaultyOutput>(*this, files_.Create(dosName, flushToDisk), std::string(dosName), flushToDisk);
 }
 
 std::unique_ptr<OutputFile> FaultyFileSystem::CreateOnHost(std::string_view hostPath, bool flushToDisk) {

@@ -47,9 +47,9 @@ class MemoryFileSystem final : public FileSystem {
 
   std::map<std::string, std::string, std::less<>> Files;
   std::map<std::string, bool, std::less<>> FlushedToDisk;
-  std::set<std::string, std::less<>> Directories;        // more directories, as DOS paths
+  std::set<std::string, std::less<>> Directories;               // more directories, as DOS paths
   std::map<std::string, std::string, std::less<>> Environment;  // by upper-case name
-  std::set<std::string, std::less<>> RefusedPlacements;  // full DOS paths (FullPath)
+  std::set<std::string, std::less<>> RefusedPlacements;         // full DOS paths (FullPath)
 
   // How many directory locks are held now.
   std::size_t LocksHeld();

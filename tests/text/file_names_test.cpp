@@ -37,7 +37,8 @@ TEST(FileNames, PathsTakenApart) {
     EXPECT_EQ(c.Drive, DriveLetter(c.Path)) << c.Path;
     EXPECT_EQ(c.DirectoryWithoutDrive, DirWithoutDrive(c.Path)) << c.Path;
   }
-  for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{4}, std::uint8_t{255}}) EXPECT_EQ("", PathPart("C:\\LOGS\\A.001", kind));
+  for (std::uint8_t kind : {std::uint8_t{0}, std::uint8_t{4}, std::uint8_t{255}})
+    EXPECT_EQ("", PathPart("C:\\LOGS\\A.001", kind));
 }
 
 TEST(FileNames, TheDirectoryKeepsAtMost67Characters) {

@@ -11,7 +11,6 @@ namespace korvalt {
 namespace {
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-
 bool IsLetter(char c) { return UpperLetter(c) >= 'A' && UpperLetter(c) <= 'Z'; }
 
 std::size_t DriveIndex(char letter) { return static_cast<std::size_t>(UpperLetter(letter) - 'A'); }
@@ -190,8 +189,8 @@ std::optional<std::string> HostPathFor(const DriveTable& drives, const DosLocati
   for (std::size_t index = 0; index < location.Components.size(); ++index) {
     const std::string& name = location.Components[index];
     if (name.find('\0') != std::string::npos) return std::nullopt;
-    inWorkingDirectory = inWorkingDirectory && index < current.Components.size() &&
-                         SameIgnoringCase(name, current.Components[index]);
+    inWorkingDirectory =
+        inWorkingDirectory && index < current.Components.size() && SameIgnoringCase(name, current.Components[index]);
     if (inWorkingDirectory) {
       path = Joined(path, current.Components[index]);
       continue;

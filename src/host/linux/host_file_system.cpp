@@ -7,14 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
 #include "host/host_error.h"
-#include "host/linux/directory_lock.h"
 #include "host/linux/directory_listing.h"
+#include "host/linux/directory_lock.h"
 #include "host/linux/interrupts.h"
 #include "host/linux/temporary_files.h"
 #include "host/linux/wait_bound.h"
@@ -633,12 +633,10 @@ std::unique_ptr<HostFileSystem> ProcessFileSystem() {
   char* cwd = getcwd(nullptr, 0);
   std::string workingDirectory = cwd != nullptr ? cwd : "/";
   std::free(cwd);
-  return std::make_unique<HostFileSystem>(
-      std::move(drives), std::move(workingDirectory),
-      [](const std::string& name) {
-        const char* value = std::getenv(name.c_str());
-        return std::string(value != nullptr ? value : "");
-      });
+  return std::make_unique<HostFileSystem>(std::move(drives), std::move(workingDirectory), [](const std::string& name) {
+    const char* value = std::getenv(name.c_str());
+    return std::string(value != nullptr ? value : "");
+  });
 }
 
 }  // namespace korvalt

@@ -90,8 +90,8 @@ bool IsIgnored(int signal) {
 sigset_t InterruptSignals() {
   sigset_t set;
   sigemptyset(&set);
-  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
-                     SIGXCPU, SIGSYS, SIGIO}) {
+  for (int signal : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU,
+                     SIGSYS, SIGIO}) {
     sigaddset(&set, signal);
   }
 #ifdef SIGPWR

@@ -124,9 +124,9 @@ void DecodeX10Mouse(KeyDecoder& decoder, ByteSource& in) {
   if (bytes[0] & 64) return;
   TerminalMouseEvent event;
   bool noButton = (bytes[0] & 3) == 3;
-  event.What = (bytes[0] & 32)  ? TerminalMouseEvent::Kind::Motion
-               : noButton       ? TerminalMouseEvent::Kind::Release
-                                : TerminalMouseEvent::Kind::Press;
+  event.What = (bytes[0] & 32) ? TerminalMouseEvent::Kind::Motion
+               : noButton      ? TerminalMouseEvent::Kind::Release
+                               : TerminalMouseEvent::Kind::Press;
   event.Button = noButton ? -1 : (bytes[0] & 3);
   event.Column = bytes[1];
   event.Row = bytes[2];

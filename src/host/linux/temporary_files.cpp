@@ -116,7 +116,7 @@ std::vector<Leftover> AbandonedLeftovers(const std::string& target, std::string_
   std::vector<Leftover> found;
   if (ProcessToken().empty()) return found;
   std::optional<struct stat> targetInfo;
-  if (struct stat info {}; stat(target.c_str(), &info) == 0) targetInfo = info;
+  if (struct stat info{}; stat(target.c_str(), &info) == 0) targetInfo = info;
   std::string directory = HostDirectoryOf(target);
   std::string start = TemporaryStart(target);
   VisitDirectoryNames(directory, location, [&](std::string_view name) {

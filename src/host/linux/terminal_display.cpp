@@ -127,11 +127,10 @@ void DrawChangedCells(TerminalFrame& frame, const std::uint8_t* cells, const Ter
   }
 }
 
-void PlaceCursor(TerminalFrame& frame, const CursorState& cursor, const TerminalOptions& options,
-                 std::string& out) {
+void PlaceCursor(TerminalFrame& frame, const CursorState& cursor, const TerminalOptions& options, std::string& out) {
   bool hidden = (cursor.StartLine & 0x20) != 0;
-  bool inside = cursor.Column >= 1 && cursor.Column <= ColumnsDrawn(frame) && cursor.Row >= 1 &&
-                cursor.Row <= RowsDrawn(frame);
+  bool inside =
+      cursor.Column >= 1 && cursor.Column <= ColumnsDrawn(frame) && cursor.Row >= 1 && cursor.Row <= RowsDrawn(frame);
   bool visible = !hidden && inside;
   if (visible) {
     // The insert shape covers half the cell or more, the overwrite shape a line or two.
@@ -153,8 +152,8 @@ void PlaceCursor(TerminalFrame& frame, const CursorState& cursor, const Terminal
   }
 }
 
-std::string RenderVisible(TerminalFrame& frame, const std::uint8_t* cells, const CursorState& cursor,
-                          TerminalSize size, const TerminalOptions& options) {
+std::string RenderVisible(TerminalFrame& frame, const std::uint8_t* cells, const CursorState& cursor, TerminalSize size,
+                          const TerminalOptions& options) {
   std::string out;
   StartFrame(frame, size, options, out);
   DrawChangedCells(frame, cells, options, out);
@@ -202,8 +201,8 @@ TerminalOptions TerminalOptionsFromEnvironment() {
   return options;
 }
 
-std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const CursorState& cursor,
-                        TerminalSize size, const TerminalOptions& options) {
+std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const CursorState& cursor, TerminalSize size,
+                        const TerminalOptions& options) {
   if (size.Columns >= kScreenColumns && size.Rows >= kScreenRows) {
     return RenderVisible(frame, cells.Bytes.data(), cursor, size, options);
   }

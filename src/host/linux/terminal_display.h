@@ -53,8 +53,8 @@ struct TerminalFrame {
 
 // The bytes that bring the terminal from frame to the cells and cursor given,
 // for a terminal of size; frame is updated to match.
-std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const CursorState& cursor,
-                        TerminalSize size, const TerminalOptions& options);
+std::string RenderFrame(TerminalFrame& frame, const CellMemory& cells, const CursorState& cursor, TerminalSize size,
+                        const TerminalOptions& options);
 
 // The bytes that give the terminal back its colours, cursor shape and visibility
 // and put the cursor at the start of the row below the last row that shows more

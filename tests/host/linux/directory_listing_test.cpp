@@ -61,8 +61,10 @@ TEST(DirectoryListing, AFailedReadIsAnErrorWithItsCodeNotTheEnd) {
     goodReads = 1;
     failingErrno = err;
     EXPECT_EQ(std::to_string(code) + " at C:\\BBS\\ACTIVITY.001", ErrorOf([&] {
-                VisitDirectoryNames(tree.Root(), "C:\\BBS\\ACTIVITY.001", [](std::string_view) {}, FailingReader);
-              })) << "a failure is not taken for the end of the directory";
+                VisitDirectoryNames(
+                    tree.Root(), "C:\\BBS\\ACTIVITY.001", [](std::string_view) {}, FailingReader);
+              }))
+        << "a failure is not taken for the end of the directory";
   }
 }
 

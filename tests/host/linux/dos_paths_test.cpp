@@ -96,11 +96,8 @@ TEST(DosPaths, CurrentLocationIsOnTheDeepestDrive) {
     std::vector<std::string> Components;
   };
   const Case cases[] = {
-      {"/srv/dos/c/d/Bbs", 'D', {"Bbs"}},
-      {"/srv/dos/c", 'C', {}},
-      {"/srv/dos/c/dx", 'C', {"dx"}},
-      {"/srv/dos/cx", 'Z', {"srv", "dos", "cx"}},
-      {"/", 'Z', {}},
+      {"/srv/dos/c/d/Bbs", 'D', {"Bbs"}},         {"/srv/dos/c", 'C', {}}, {"/srv/dos/c/dx", 'C', {"dx"}},
+      {"/srv/dos/cx", 'Z', {"srv", "dos", "cx"}}, {"/", 'Z', {}},
   };
   for (const Case& c : cases) {
     DosLocation current = CurrentLocation(drives, c.WorkingDirectory);

@@ -80,8 +80,7 @@ class HostFileSystemTest : public testing::Test {
     if (!files_) {
       files_ = std::make_unique<HostFileSystem>(
           drives_, tree_.Path("c/bbs"),
-          [this](const std::string& name) { return name == "KORVALT_LOCK_WAIT" ? lockWait_ : std::string(); },
-          calls_);
+          [this](const std::string& name) { return name == "KORVALT_LOCK_WAIT" ? lockWait_ : std::string(); }, calls_);
     }
     return *files_;
   }
@@ -298,11 +297,11 @@ TEST_F(HostFileSystemTest, AReportNamesWhatRefusedTheFile) {
   };
   const Case cases[] = {
       {"C:\\SHUT\\BULL1.BBS", "Runtime error 5 at C:\\SHUT\\BULL1.BBS.\nkorvalt: " + tree_.Path("c/shut") +
-                                   ": directory not writable by " + userName + "\n"},
+                                  ": directory not writable by " + userName + "\n"},
       {"C:\\LOCKED\\SUB\\BULL1.BBS", "Runtime error 5 at C:\\LOCKED\\SUB\\BULL1.BBS.\nkorvalt: " +
-                                          tree_.Path("c/locked/SUB/BULL1.BBS") + ": Permission denied\n"},
-      {"FILE.TXT\\B1.BBS", "Runtime error 3 at FILE.TXT\\B1.BBS.\nkorvalt: " + tree_.Path("c/bbs/FILE.TXT/B1.BBS") +
-                               ": Not a directory\n"},
+                                         tree_.Path("c/locked/SUB/BULL1.BBS") + ": Permission denied\n"},
+      {"FILE.TXT\\B1.BBS",
+       "Runtime error 3 at FILE.TXT\\B1.BBS.\nkorvalt: " + tree_.Path("c/bbs/FILE.TXT/B1.BBS") + ": Not a directory\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.Report, ReportAsAnOrdinaryUser([&] { Files().Create(c.Name, false); })) << c.Name;
@@ -646,9 +645,9 @@ TEST_F(HostFileSystemTest, TemporaryFilesOfAKilledWriterAreRemovedByTheNext) {
       ".BULL1.BBS.korvalt-" + dead + "-3",    // an earlier form, pid only, no such process
   };
   const std::vector<std::string> untouched = {
-      ".BULL1.BBS.korvalt-1-3",                 // the earlier form, a live pid: cannot tell
-      ".BULL1.BBS.korvalt-" + dead + "-x-1",    // not Korvalt's naming
-      ".BULL2.BBS.korvalt-" + dead + "-1-0",    // another file's
+      ".BULL1.BBS.korvalt-1-3",               // the earlier form, a live pid: cannot tell
+      ".BULL1.BBS.korvalt-" + dead + "-x-1",  // not Korvalt's naming
+      ".BULL2.BBS.korvalt-" + dead + "-1-0",  // another file's
   };
   for (const std::string& name : planted) tree_.WriteFile("c/bbs/" + name, "");
   for (const std::string& name : untouched) tree_.WriteFile("c/bbs/" + name, "");

@@ -1,7 +1,7 @@
 #include "host/linux/interrupts.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -68,7 +68,8 @@ ChildEnd RunChild(const TempTree& tree, int signal, Sender sender) {
   waitpid(child, &end.Status, 0);
   char buffer[64];
   ssize_t n;
-  while ((n = read(terminal[0], buffer, sizeof buffer)) > 0) end.TerminalBytes.append(buffer, static_cast<std::size_t>(n));
+  while ((n = read(terminal[0], buffer, sizeof buffer)) > 0)
+    end.TerminalBytes.append(buffer, static_cast<std::size_t>(n));
   for (int fd : {ready[0], terminal[0], go[0], go[1]}) close(fd);
   return end;
 }

@@ -1,12 +1,12 @@
 #include "host/linux/key_decoder.h"
 
-#include "keys/pc_keys.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#include "keys/pc_keys.h"
 
 namespace korvalt {
 namespace {
@@ -142,14 +142,29 @@ TEST(KeyDecoder, AltKeysAndEscape) {
   ExpectDecodes({
       {"alt-q", "\x1bq", Extended(16)},
       {"alt-p", "\x1bp", Extended(25)},
-      {"alt-a", "\x1b" "a", Extended(30)},
-      {"alt-D (shifted)", "\x1b" "D", Extended(32)},
+      {"alt-a",
+       "\x1b"
+       "a",
+       Extended(30)},
+      {"alt-D (shifted)",
+       "\x1b"
+       "D",
+       Extended(32)},
       {"alt-l", "\x1bl", Extended(38)},
       {"alt-z", "\x1bz", Extended(44)},
       {"alt-m", "\x1bm", Extended(50)},
-      {"alt-1", "\x1b" "1", Extended(120)},
-      {"alt-9", "\x1b" "9", Extended(128)},
-      {"alt-0", "\x1b" "0", Extended(129)},
+      {"alt-1",
+       "\x1b"
+       "1",
+       Extended(120)},
+      {"alt-9",
+       "\x1b"
+       "9",
+       Extended(128)},
+      {"alt-0",
+       "\x1b"
+       "0",
+       Extended(129)},
       {"alt-minus", "\x1b-", Extended(130)},
       {"alt-equals", "\x1b=", Extended(131)},
       {"alt-backspace dropped", "\x1b\x7f", ""},
@@ -195,9 +210,18 @@ TEST(KeyDecoder, Utf8BecomesCodePage437) {
       {"no-break space", "\xc2\xa0", "\xff"},
       {"euro has no code", "\xe2\x82\xac", ""},
       {"emoji has no code", "\xf0\x9f\x98\x80", ""},
-      {"overlong form dropped", "\xc0\xaf" "a", "a"},
-      {"stray continuation dropped", "\x80" "a", "a"},
-      {"cut character keeps the next byte", "\xc3" "a", "a"},
+      {"overlong form dropped",
+       "\xc0\xaf"
+       "a",
+       "a"},
+      {"stray continuation dropped",
+       "\x80"
+       "a",
+       "a"},
+      {"cut character keeps the next byte",
+       "\xc3"
+       "a",
+       "a"},
       {"surrogate dropped", "\xed\xa0\x80", ""},
   });
 }
@@ -241,9 +265,9 @@ TEST(KeyDecoder, UnknownSequencesLeaveNothingBehind) {
 // the keyboard service's table (F1..F10 59.., 84.., 94.., 104..; F11 and F12
 // 133..140 in pairs).
 constexpr int kFunctionKeyCodes[12][4] = {
-    {59, 84, 94, 104},   {60, 85, 95, 105},   {61, 86, 96, 106},   {62, 87, 97, 107},
-    {63, 88, 98, 108},   {64, 89, 99, 109},   {65, 90, 100, 110},  {66, 91, 101, 111},
-    {67, 92, 102, 112},  {68, 93, 103, 113},  {133, 135, 137, 139}, {134, 136, 138, 140},
+    {59, 84, 94, 104},  {60, 85, 95, 105},  {61, 86, 96, 106},    {62, 87, 97, 107},
+    {63, 88, 98, 108},  {64, 89, 99, 109},  {65, 90, 100, 110},   {66, 91, 101, 111},
+    {67, 92, 102, 112}, {68, 93, 103, 113}, {133, 135, 137, 139}, {134, 136, 138, 140},
 };
 // The numbers of "CSI n ~" for F1..F12 (VT220, xterm, rxvt).
 constexpr int kFunctionKeyNumbers[12] = {11, 12, 13, 14, 15, 17, 18, 19, 20, 21, 23, 24};
@@ -258,9 +282,9 @@ struct XtermModifier {
   Held Gives;
 };
 constexpr XtermModifier kXtermModifiers[] = {
-    {"shift", 2, Shift},      {"alt", 3, Alt},           {"alt-shift", 4, Alt},  {"ctrl", 5, Ctrl},
-    {"ctrl-shift", 6, Ctrl},  {"ctrl-alt", 7, Alt},      {"ctrl-alt-shift", 8, Alt}, {"meta", 9, Alt},
-    {"meta-ctrl", 13, Alt},
+    {"shift", 2, Shift},        {"alt", 3, Alt},         {"alt-shift", 4, Alt},
+    {"ctrl", 5, Ctrl},          {"ctrl-shift", 6, Ctrl}, {"ctrl-alt", 7, Alt},
+    {"ctrl-alt-shift", 8, Alt}, {"meta", 9, Alt},        {"meta-ctrl", 13, Alt},
 };
 
 // rxvt's forms: the final says Shift ('$'), Ctrl ('^') or both ('@'); an Esc in
@@ -272,9 +296,10 @@ struct RxvtForm {
   Held Gives;
 };
 constexpr RxvtForm kRxvtForms[] = {
-    {"", "", '~', Plain},            {"shift", "", '$', Shift},        {"ctrl", "", '^', Ctrl},
-    {"ctrl-shift", "", '@', Ctrl},   {"alt", "\x1b", '~', Alt},        {"alt-shift", "\x1b", '$', Alt},
-    {"alt-ctrl", "\x1b", '^', Alt},  {"alt-ctrl-shift", "\x1b", '@', Alt},
+    {"", "", '~', Plain},           {"shift", "", '$', Shift},
+    {"ctrl", "", '^', Ctrl},        {"ctrl-shift", "", '@', Ctrl},
+    {"alt", "\x1b", '~', Alt},      {"alt-shift", "\x1b", '$', Alt},
+    {"alt-ctrl", "\x1b", '^', Alt}, {"alt-ctrl-shift", "\x1b", '@', Alt},
 };
 
 std::string Csi(const std::string& body) { return "\x1b[" + body; }

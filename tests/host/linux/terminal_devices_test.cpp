@@ -1,8 +1,7 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <memory>
@@ -67,7 +66,7 @@ TEST(TerminalDevices, ChangedIsThrottledFlushIsNot) {
       PutText(*lastCells, 3, 3, "Month : 12", 0x0F);
       clock.Advance(1);
       display.Changed(*lastCells, cursor);  // held back, sent by the restore
-    }  // the screen may be gone before the display
+    }                                       // the screen may be gone before the display
     EXPECT_EQ(restore.OutputFd, pty.Slave());
     EXPECT_NE(std::string::npos, restore.DisplayBytes.find("\x1b[2;1H\r\n")) << "registered for an interrupt";
   }

@@ -1,11 +1,10 @@
 #include "host/linux/terminal_display.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -50,7 +49,6 @@ void ExpectShows(const VtermScreen& vt, const CellMemory& cells, int columns, in
     }
   }
 }
-
 
 struct Rendered {
   TerminalFrame Frame;
@@ -208,10 +206,10 @@ TEST(TerminalDisplay, CursorPositionShapeAndVisibility) {
     int Shape;
   };
   const Case cases[] = {
-      {10, 3, 4, 7, true, VTERM_PROP_CURSORSHAPE_BLOCK},       // insert, colour
-      {11, 3, 6, 7, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},   // overwrite, colour
-      {1, 25, 8, 13, true, VTERM_PROP_CURSORSHAPE_BLOCK},      // insert, monochrome
-      {80, 1, 12, 13, true, VTERM_PROP_CURSORSHAPE_UNDERLINE}, // overwrite, monochrome
+      {10, 3, 4, 7, true, VTERM_PROP_CURSORSHAPE_BLOCK},        // insert, colour
+      {11, 3, 6, 7, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},    // overwrite, colour
+      {1, 25, 8, 13, true, VTERM_PROP_CURSORSHAPE_BLOCK},       // insert, monochrome
+      {80, 1, 12, 13, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},  // overwrite, monochrome
       {5, 5, 0x26, 7, false, VTERM_PROP_CURSORSHAPE_UNDERLINE},
   };
   for (const Case& c : cases) {
