@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,12 @@ class InputFile {
   // Fills up to size bytes; 0 at the end of the file. Throws on a read error (100).
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
   virtual void Close() = 0;
+  // The size of a file whose parts other threads may read beside this reader (a
+  // regular file), as it is now; none for one that can only be read in turn (a FIFO).
+  virtual std::optional<std::uint64_t> PartedSize() = 0;
+  // A reader of the bytes [from, to) of such a file, apart from this one's position
+  // and for any thread; it may outlive this one. Throws as Read does.
+  virtual std::unique_ptr<InputFile> Part(std::uint64_t from, std::uint64_t to) = 0;
 };
 
 // A file being written. Nothing is visible under the file's name until Commit:

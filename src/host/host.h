@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/key_source.h"
 #include "host/mouse_driver.h"
+#include "host/threads.h"
 
 namespace korvalt {
 
@@ -15,7 +16,8 @@ struct Host {
   Clock& Time;
   Display& Out;
   KeySource& Keys;
-  MouseDriver* Mouse;  // null: no mouse
+  MouseDriver* Mouse;          // null: no mouse
+  Threads* Workers = nullptr;  // null: the program runs on its one thread
 };
 
 }  // namespace korvalt

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -21,26 +23,38 @@ struct PieceOptions {
 class PieceInput final : public InputFile {
  public:
   explicit PieceInput(std::string bytes, PieceOptions options = {})
-      : bytes_(std::move(bytes)), options_(std::move(options)) {}
+      : PieceInput(std::make_shared<const std::string>(std::move(bytes)), 0, std::move(options)) {}
   PieceInput(std::string bytes, std::size_t largestPiece)
       : PieceInput(std::move(bytes), {.LargestPiece = largestPiece}) {}
 
   std::size_t Read(char* buffer, std::size_t size) override {
-    if (next_ >= bytes_.size()) {
+    if (next_ >= end_) {
       if (!options_.ReadFaultAt.empty()) FailWithCode(DosError::kReadFault, options_.ReadFaultAt);
       return 0;
     }
-    std::size_t n = std::min({size, bytes_.size() - next_, options_.LargestPiece});
-    std::memcpy(buffer, bytes_.data() + next_, n);
+    std::size_t n = std::min({size, end_ - next_, options_.LargestPiece});
+    std::memcpy(buffer, bytes_->data() + next_, n);
     next_ += n;
     return n;
   }
   void Close() override {}
+  std::optional<std::uint64_t> PartedSize() override { return bytes_->size(); }
+  // Reads as this one does; a read fault stays with a part that reaches the end.
+  std::unique_ptr<InputFile> Part(std::uint64_t from, std::uint64_t to) override {
+    PieceOptions options = options_;
+    if (to < bytes_->size()) options.ReadFaultAt.clear();
+    return std::unique_ptr<PieceInput>(new PieceInput(bytes_, from, std::move(options), to));
+  }
 
  private:
-  std::string bytes_;
+  PieceInput(std::shared_ptr<const std::string> bytes, std::size_t from, PieceOptions options,
+             std::size_t to = std::numeric_limits<std::size_t>::max())
+      : bytes_(std::move(bytes)), options_(std::move(options)), next_(from), end_(std::min(to, bytes_->size())) {}
+
+  std::shared_ptr<const std::string> bytes_;
   PieceOptions options_;
-  std::size_t next_ = 0;
+  std::size_t next_;
+  std::size_t end_;
 };
 
 }  // namespace korvalt

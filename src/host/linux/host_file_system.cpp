@@ -6,10 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include "host/host_error.h"
@@ -96,8 +98,9 @@ int OpenFile(const std::string& hostPath, int flags) {
   }
 }
 
-// A file read in turn. A FIFO is read without blocking, each wait for its next
-// bytes bounded, so that a writer that is missing or silent cannot hold the run.
+// A file read in turn, or a part of a regular file read at its own offsets. A FIFO
+// is read without blocking, each wait for its next bytes bounded, so that a writer
+// that is missing or silent cannot hold the run.
 class HostInputFile final : public InputFile {
  public:
   HostInputFile(int fd, std::string_view location, std::string hostPath)
@@ -110,10 +113,29 @@ class HostInputFile final : public InputFile {
   std::size_t Read(char* buffer, std::size_t size) override {
     for (;;) {
       if (fifoWaitSeconds_ >= 0) AwaitFifo();
-      ssize_t n = read(fd_, buffer, size);
+      ssize_t n = ReadAtPosition(buffer, size);
       if (n >= 0) return static_cast<std::size_t>(n);
       if (errno != EINTR && errno != EAGAIN) FailWithErrno(errno, HostOperation::Read, location_, host_);
     }
+  }
+
+  std::optional<std::uint64_t> PartedSize() override {
+    struct stat info {};
+    if (part_ || fifoWaitSeconds_ >= 0 || fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  // On an open file of its own (through /proc, else a duplicate), so that its
+  // read-ahead follows its own offsets.
+  std::unique_ptr<InputFile> Part(std::uint64_t from, std::uint64_t to) override {
+    std::string self = "/proc/self/fd/" + std::to_string(fd_);
+    int fd = OpenFile(self, O_RDONLY | O_NOCTTY);
+    if (fd < 0) fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) FailWithErrno(errno, HostOperation::Open, location_, host_);
+    auto part = std::make_unique<HostInputFile>(fd, location_, host_);
+    part->part_ = PartRange{from, to};
+    posix_fadvise(fd, static_cast<off_t>(from), static_cast<off_t>(to - from), POSIX_FADV_SEQUENTIAL);
+    return part;
   }
 
   void Close() override {
@@ -140,10 +162,26 @@ class HostInputFile final : public InputFile {
                      std::string(kWaitSetting) + ")");
   }
 
+  // The next bytes of the file, or of the part: read(2) or pread(2).
+  ssize_t ReadAtPosition(char* buffer, std::size_t size) {
+    if (!part_) return read(fd_, buffer, size);
+    std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, part_->End - part_->Next));
+    if (wanted == 0) return 0;
+    ssize_t n = pread(fd_, buffer, wanted, static_cast<off_t>(part_->Next));
+    if (n > 0) part_->Next += static_cast<std::uint64_t>(n);
+    return n;
+  }
+
+  struct PartRange {
+    std::uint64_t Next;
+    std::uint64_t End;
+  };
+
   int fd_;
   std::string location_;
   std::string host_;
-  int fifoWaitSeconds_ = -1;  // -1: not a FIFO, reads block
+  int fifoWaitSeconds_ = -1;       // -1: not a FIFO, reads block
+  std::optional<PartRange> part_;  // of a part: the bytes still to read
 };
 
 // Only a regular file or a FIFO is read: a device (/dev/zero, a terminal) could be

@@ -7,7 +7,7 @@ namespace korvalt {
 SystemHost::SystemHost() : files_(ProcessFileSystem()) {
   InstallInterruptHandlers();
   terminal_.emplace(clock_);
-  services_.emplace(Host{*files_, clock_, terminal_->Out(), terminal_->Keys(), terminal_->Mouse()});
+  services_.emplace(Host{*files_, clock_, terminal_->Out(), terminal_->Keys(), terminal_->Mouse(), &threads_});
 }
 
 }  // namespace korvalt

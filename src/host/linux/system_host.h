@@ -10,6 +10,7 @@
 #include "host/host.h"
 #include "host/linux/host_file_system.h"
 #include "host/linux/system_clock.h"
+#include "host/linux/system_threads.h"
 #include "host/linux/terminal_session.h"
 
 namespace korvalt {
@@ -25,6 +26,7 @@ class SystemHost {
  private:
   std::unique_ptr<HostFileSystem> files_;
   SystemClock clock_;
+  SystemThreads threads_;
   // Display, keys and mouse on standard input and output; made once the interrupt
   // handlers are in place, so that an interrupt always gives the terminal back.
   std::optional<TerminalSession> terminal_;
