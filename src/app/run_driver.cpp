@@ -146,7 +146,8 @@ void ProcessNode(Program& program, std::uint16_t nodeNumber, RunTrace* trace) {
   const ReportPeriod& period = program.Scanner.Period;
   WriteHead(writer, period.Mode, program.Config.BbsName, period.Reference);
   if (program.Web) program.Web->BeginNode(nodeNumber);
-  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, program.Progress, program.Web.get());
+  ScanNodeLog(program.Scanner, files.OpenForReading(node.ActivityLogPath), writer, program.Progress, program.Web.get(),
+              LogSplit{.Workers = program.Services.Workers});
   if (trace != nullptr) trace->Calls.push_back(program.Scanner.Totals.Logins);
   if (program.Scanner.Totals.Logins > 0) {
     WriteTotals(writer, nodeNumber, program.Scanner.Totals);

@@ -90,20 +90,9 @@ LogDate ParseLogDate(std::string_view line) {
   return LogDate{DatePart(Copy(tail, 1, 2)), DatePart(Copy(tail, 4, 2)), DatePart(Copy(tail, 7, 2))};
 }
 
-bool InPeriod(const ReportPeriod& period, const LogDate& date) {
-  switch (period.Mode) {
-    case RunMode::Today:
-      return date.Month == period.TodayMonth && date.Day >= period.TodayDay;
-    case RunMode::All:
-      return true;
-    case RunMode::Yesterday:
-    case RunMode::OtherWord:
-      break;
-  }
-  return date.Month == period.Reference.Month && date.Day == period.Reference.Day;
-}
-
-void ResetCall(CallRecord& call) {
+void ResetCall(LogScanner& scanner) {
+  scanner.CountsFromBefore = false;
+  CallRecord& call = scanner.Call;
   call.Uploads = 0;
   call.Downloads = 0;
   call.Messages = 0;
@@ -150,9 +139,9 @@ void SignOff(LogScanner& scanner, std::string_view line, std::string_view code) 
   scanner.InCall = false;
 }
 
-void StartScheduleEvent(CallRecord& call) {
-  call.UserName.Assign("Event");
-  ResetCall(call);
+void StartScheduleEvent(LogScanner& scanner) {
+  scanner.Call.UserName.Assign("Event");
+  ResetCall(scanner);
 }
 
 // What a line of a call does, by its rule.
@@ -162,7 +151,7 @@ void ApplyRule(LogScanner& scanner, const EventRule& rule, std::string_view line
     case CallEffect::CountsOnly:
       break;
     case CallEffect::StartsScheduleEvent:
-      StartScheduleEvent(scanner.Call);
+      StartScheduleEvent(scanner);
       break;
     case CallEffect::MarksNewUser:
       scanner.Call.NewUserMark = '*';
@@ -301,8 +290,41 @@ constexpr bool NextIsDateLine(MarkerMask found) { return (found & kSeparator) !=
 }  // namespace
 
 void BeginNode(LogScanner& scanner) {
-  ResetCall(scanner.Call);
+  ResetCall(scanner);
   scanner.Totals = NodeTotals{};
+}
+
+bool InPeriod(const ReportPeriod& period, const LogDate& date) {
+  switch (period.Mode) {
+    case RunMode::Today:
+      return date.Month == period.TodayMonth && date.Day >= period.TodayDay;
+    case RunMode::All:
+      return true;
+    case RunMode::Yesterday:
+    case RunMode::OtherWord:
+      break;
+  }
+  return date.Month == period.Reference.Month && date.Day == period.Reference.Day;
+}
+
+void ShowDate(ShownDate& last, const LogDate& date, DateProgress& progress) {
+  if (last.Shown && last.Date == date) return;
+  last = ShownDate{true, date};
+  progress.ShowDateProgress(date.Day, date.Month, date.Year);
+}
+
+NodeTotals operator+(const NodeTotals& a, const NodeTotals& b) {
+  auto sum = [](auto x, auto y) { return static_cast<decltype(x)>(x + y); };
+  return NodeTotals{sum(a.Logins, b.Logins),
+                    sum(a.Uploads, b.Uploads),
+                    sum(a.Downloads, b.Downloads),
+                    sum(a.Messages, b.Messages),
+                    sum(a.SysopPages, b.SysopPages),
+                    sum(a.Doors, b.Doors),
+                    sum(a.TomcatUploadOk, b.TomcatUploadOk),
+                    sum(a.TomcatUploadBad, b.TomcatUploadBad),
+                    sum(a.TomcatDownloadOk, b.TomcatDownloadOk),
+                    sum(a.TomcatDownloadBad, b.TomcatDownloadBad)};
 }
 
 LineMarks MarkLine(std::string_view line) {
@@ -320,11 +342,7 @@ namespace {
 // (the rest of it is read only then).
 void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& listener) {
   LogDate date = ParseLogDate(line);
-  ShownDate& last = scanner.LastDate;
-  if (!last.Shown || last.Date != date) {
-    last = ShownDate{true, date};
-    listener.ShowDateProgress(date.Day, date.Month, date.Year);
-  }
+  ShowDate(scanner.LastDate, date, listener);
   if (InPeriod(scanner.Period, date)) ParseLoginLine(scanner, line, date);
 }
 
@@ -338,7 +356,7 @@ void TakeDateLine(LogScanner& scanner, std::string_view line, ScanListener& list
     if (scanner.CallComplete) {
       listener.WriteCallerRow(scanner.Call);
       scanner.CallComplete = false;
-      ResetCall(scanner.Call);
+      ResetCall(scanner);
     }
   }
   scanner.ExpectDateLine = NextIsDateLine(found);

@@ -69,6 +69,13 @@ class ScanListener : public DateProgress {
   virtual void WriteCallerRow(const CallRecord& call) = 0;
 };
 
+// Where else the completed calls go, each after its bulletin row: the web page.
+class CallWriter {
+ public:
+  virtual ~CallWriter() = default;
+  virtual void WriteCall(const CallRecord& call) = 0;
+};
+
 // What a line inside a call stands for: the first event test it matches.
 enum class LineEvent : std::uint8_t {
   None,
@@ -105,6 +112,10 @@ struct LogScanner {
   bool InCall = false;
   bool CallComplete = false;
   ShownDate LastDate;
+  // Set by a scan of a part of a log that starts as if no call were open: the
+  // call's counts and new-user mark may then go on from a call open before the
+  // part. Clearing the call's counts (its row written, a schedule event) clears it.
+  bool CountsFromBefore = false;
 };
 
 // What a line of a call does besides adding to its event's counters.
@@ -140,6 +151,12 @@ struct LineMarks {
 };
 
 void BeginNode(LogScanner& scanner);
+// Whether a call on date belongs in the bulletin of period.
+bool InPeriod(const ReportPeriod& period, const LogDate& date);
+// Shows date when it differs from the last date shown, which it becomes.
+void ShowDate(ShownDate& last, const LogDate& date, DateProgress& progress);
+// The counters of both, each wrapping at its width.
+NodeTotals operator+(const NodeTotals& a, const NodeTotals& b);
 LineMarks MarkLine(std::string_view line);
 // The texts the event tests look for (the separator's among them), for a
 // MarkedLineReader to find in each line.

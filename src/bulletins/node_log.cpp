@@ -1,7 +1,9 @@
 #include "bulletins/node_log.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "bulletins/log_parts.h"
 #include "scan/marked_line_reader.h"
 
 namespace korvalt {
@@ -28,12 +30,31 @@ class RowsListener final : public ScanListener {
   CallWriter* alsoTo_;
 };
 
+// The log scanned in parts when it is large, splits and more than one processor
+// is free; false when it is still to be read.
+bool ScannedInParts(LogScanner& scanner, InputFile& log, BulletinWriter& writer, CallWriter* alsoTo,
+                    ScanListener& listener, const LogSplit& split) {
+  if (split.Workers == nullptr) return false;
+  std::optional<std::uint64_t> size = log.PartedSize();
+  if (!size || *size < split.LeastSize) return false;
+  unsigned processors = split.Workers->FreeProcessors();
+  if (processors < 2) return false;
+  std::uint64_t parts = (*size + split.PartSize - 1) / split.PartSize;
+  if (parts < 2) return false;
+  unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>(processors, parts));
+  return ScanInParts(scanner, log, *size, split.PartSize, writer, alsoTo, listener, *split.Workers, workers);
+}
+
 }  // namespace
 
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer, DateProgress& progress,
-                 CallWriter* alsoTo) {
-  MarkedLineReader reader(std::move(log), LogMarkers());
+                 CallWriter* alsoTo, const LogSplit& split) {
   RowsListener listener(progress, writer, alsoTo);
+  if (ScannedInParts(scanner, *log, writer, alsoTo, listener, split)) {
+    log->Close();
+    return;
+  }
+  MarkedLineReader reader(std::move(log), LogMarkers());
   ScanLog(scanner, reader, listener);
   reader.Close();
 }

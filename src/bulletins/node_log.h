@@ -2,28 +2,37 @@
 // bulletin run behind one call. The log is read in turn, a buffer at a time, and
 // only the lines that hold a marker (or are read as date lines) are looked at; the
 // completed calls become caller rows, written into the bulletins' buffers as they
-// come, all on the calling thread.
+// come. A large log, where more than one processor is free, is scanned in parts
+// side by side (bulletins/log_parts.h), with the same rows and the same end.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "bulletins/bulletin_writer.h"
 #include "bulletins/log_scanner.h"
 #include "host/files.h"
+#include "host/threads.h"
 
 namespace korvalt {
 
-// Where else the completed calls go, each after its bulletin row: the web page.
-class CallWriter {
- public:
-  virtual ~CallWriter() = default;
-  virtual void WriteCall(const CallRecord& call) = 0;
+// When a log is scanned in parts. Below kLeastSize a log is scanned on the calling
+// thread with today's memory: 8 MiB, a few years of a busy board's calls, is read
+// and scanned in tens of milliseconds, less than starting threads can win back.
+// A part is about kPartSize: large enough that the cuts cost nothing, small
+// enough that twice as many parts as processors stay within a few tens of MiB.
+struct LogSplit {
+  static constexpr std::uint64_t kLeastSize = std::uint64_t{8} << 20;
+  static constexpr std::uint64_t kPartSize = std::uint64_t{1} << 20;
+  Threads* Workers = nullptr;  // null: the log is scanned on the calling thread
+  std::uint64_t LeastSize = kLeastSize;
+  std::uint64_t PartSize = kPartSize;
 };
 
 // When it returns, every caller row is written through writer (and each call to
 // alsoTo, when given) and the log is closed, so the writer is free for the node's
 // totals; a read or write error is raised after the rows before it.
 void ScanNodeLog(LogScanner& scanner, std::unique_ptr<InputFile> log, BulletinWriter& writer, DateProgress& progress,
-                 CallWriter* alsoTo = nullptr);
+                 CallWriter* alsoTo = nullptr, const LogSplit& split = {});
 
 }  // namespace korvalt

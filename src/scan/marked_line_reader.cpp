@@ -45,6 +45,7 @@ struct MarkedLineReader::State {
   std::size_t MarkCut = SubstringSet::kWholeLines;
   bool SkipLineFeed = false;  // the last line ended at a CR that closed the buffer
   bool Finished = false;      // end of file or Ctrl-Z met
+  bool EndOfTextMet = false;  // a Ctrl-Z
   std::string Carry;
 
   State(std::unique_ptr<InputFile> file, const SubstringSet& texts) : File(std::move(file)), Texts(texts) {
@@ -93,6 +94,7 @@ struct MarkedLineReader::State {
   // Steps over the LF, CR or CR LF at stop; Ctrl-Z ends the text.
   void PassLineEnd(std::size_t stop) {
     if (Buffer[stop] == kEndOfText) {
+      EndOfTextMet = true;
       Finish();
     } else {
       Position = Marked().PastLineEnd(stop, SkipLineFeed);
@@ -212,6 +214,8 @@ void MarkedLineReader::PassLinesWithoutTexts() { state_->PassLinesWithoutTexts()
 bool MarkedLineReader::ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
   return state_->ReadFoundLine(line, maxLength, found);
 }
+
+bool MarkedLineReader::EndOfTextMet() const { return state_->EndOfTextMet; }
 
 void MarkedLineReader::Close() {
   if (state_->File) {

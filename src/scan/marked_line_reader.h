@@ -184,6 +184,8 @@ class MarkedLineReader {
   // visitor asked for the line. The first line is always handed over.
   template <typename Visitor>
   void VisitLines(std::size_t maxLength, Visitor& visitor);
+  // Whether a Ctrl-Z ended the text (rather than the file's end).
+  bool EndOfTextMet() const;
   void Close();
 
  private:

@@ -30,15 +30,23 @@ TextWriter::TextWriter(std::unique_ptr<OutputFile> file) : state_(std::make_uniq
 
 TextWriter::~TextWriter() = default;
 
+// The file is written a whole buffer at a time: a long text fills the buffer,
+// then goes out in buffer-sized pieces straight from where it is.
 void TextWriter::Write(std::string_view text) {
   State& s = *state_;
-  if (s.Used + text.size() > kWriteBufferSize) s.Flush();
-  if (text.size() >= kWriteBufferSize) {
-    s.File->Write(text.data(), text.size());
-  } else {
-    text.copy(s.Pending.get() + s.Used, text.size());
-    s.Used += text.size();
+  while (s.Used + text.size() >= kWriteBufferSize) {
+    std::size_t piece = kWriteBufferSize - s.Used;
+    if (s.Used == 0) {
+      s.File->Write(text.data(), piece);
+    } else {
+      text.copy(s.Pending.get() + s.Used, piece);
+      s.Used = kWriteBufferSize;
+      s.Flush();
+    }
+    text.remove_prefix(piece);
   }
+  text.copy(s.Pending.get() + s.Used, text.size());
+  s.Used += text.size();
 }
 
 char* TextWriter::Room(std::size_t size) {
@@ -48,6 +56,8 @@ char* TextWriter::Room(std::size_t size) {
 }
 
 void TextWriter::Wrote(std::size_t size) { state_->Used += size; }
+
+void TextWriter::Flush() { state_->Flush(); }
 
 void TextWriter::WriteLine(std::string_view text) {
   Write(text);

@@ -25,6 +25,8 @@ class TextWriter {
   static constexpr std::size_t kMostRoom = 4096;
   char* Room(std::size_t size);
   void Wrote(std::size_t size);
+  // Hands what is buffered to the file.
+  void Flush();
   // Flushes and commits the file (see OutputFile::Commit).
   void Close();
   // Flushes both and commits them as a pair (see FileSystem::CommitTogether).

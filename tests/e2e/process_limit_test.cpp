@@ -10,10 +10,11 @@
 namespace korvalt::testing {
 namespace {
 
-// Calls over many buffers of the log and of both bulletins.
+// Calls over many buffers of the log and of both bulletins, in a log large enough
+// to be scanned in parts where threads are free (above 8 MiB).
 std::string LargeLog() {
   std::string log;
-  for (int i = 0; i < 12000; ++i) {
+  for (int i = 0; i < 70000; ++i) {
     log += "--------------------\r\n12:00 USER " + std::to_string(i % 90) + " [1] - TOWN at 2400 baud on 03-14-95\r\n";
     log += "12:01 FILE.ZIP downloaded\r\n12:09 Signed off NORMALLY\r\n";
   }

@@ -1,0 +1,489 @@
+#include "bulletins/log_parts.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scan/marked_line_reader.h"
+#include "scan/text_format.h"
+#include "scan/text_writer.h"
+
+namespace korvalt {
+
+namespace {
+
+// ---- Where the parts start ------------------------------------------------------
+
+// The bytes of a log from an offset on, one at a time, read a block at a time.
+class ByteStream {
+ public:
+  ByteStream(InputFile& log, std::uint64_t from, std::uint64_t size) : in_(log.Part(from, size)), offset_(from) {}
+
+  // The next byte, or -1 at the end of the file.
+  int Next() {
+    int byte = Peek();
+    if (byte >= 0) {
+      ++at_;
+      ++offset_;
+    }
+    return byte;
+  }
+  int Peek() {
+    if (at_ == filled_ && !Refill()) return -1;
+    return static_cast<unsigned char>(block_[at_]);
+  }
+  // The offset in the log of the next byte.
+  std::uint64_t Offset() const { return offset_; }
+
+ private:
+  static constexpr std::size_t kBlockSize = 4096;  // nearly every search ends in its first block
+
+  bool Refill() {
+    at_ = 0;
+    filled_ = in_->Read(block_.get(), kBlockSize);
+    return filled_ > 0;
+  }
+
+  std::unique_ptr<InputFile> in_;
+  std::unique_ptr<char[]> block_ = std::make_unique_for_overwrite<char[]>(kBlockSize);
+  std::size_t at_ = 0;
+  std::size_t filled_ = 0;
+  std::uint64_t offset_;
+};
+
+// Where a part may start that follows the cut at from: just after the first line
+// that starts at or after from, before limit, and holds a separator (in the part
+// of it the scanner reads). Lines end as the log reader ends them, so the line
+// before from is passed over whole. size when the text ends first; none when no
+// such line starts before limit.
+std::optional<std::uint64_t> NextPartStart(InputFile& log, std::uint64_t from, std::uint64_t limit,
+                                           std::uint64_t size) {
+  ByteStream bytes(log, from - 1, size);
+  std::string head;    // the line's first kLogLineLength bytes
+  bool whole = false;  // the line being read starts at or after from
+  for (;;) {
+    int byte = bytes.Next();
+    if (byte < 0 || byte == kEndOfText) return size;
+    if (byte != '\r' && byte != '\n') {
+      if (whole && head.size() < kLogLineLength) head += static_cast<char>(byte);
+      continue;
+    }
+    if (byte == '\r' && bytes.Peek() == '\n') bytes.Next();
+    if (whole && MarkLine(head).Separator) return bytes.Offset();
+    if (bytes.Offset() >= limit) return std::nullopt;
+    whole = true;
+    head.clear();
+  }
+}
+
+// ---- One part's scan --------------------------------------------------------------
+
+// A bulletin file held in memory: a part's rows until its turn.
+class HeldBytes final : public OutputFile {
+ public:
+  explicit HeldBytes(std::string& bytes) : bytes_(bytes) {}
+  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+  void Commit() override {}
+
+ private:
+  std::string& bytes_;
+};
+
+// A part of the log and what its scan gives, kept until the part's turn. Its
+// buffers are kept from part to part.
+struct ScannedPart {
+  bool Empty = false;  // no part starts at its cut: the part before takes its bytes
+  std::uint64_t From = 0;
+  std::uint64_t To = 0;
+  std::string Plain;
+  std::string Colour;
+  std::vector<CallRecord> Calls;  // with a call writer: the calls of the rows in Plain
+  // The part's first row while its call's counts may go on from before the part,
+  // and its lines, made at its turn, before the rows of Plain and Colour.
+  std::optional<CallRecord> CarriedRow;
+  std::string LeadPlain;
+  std::string LeadColour;
+  std::vector<LogDate> Dates;  // each that differs from the one before
+  LogScanner End;              // Totals: the part's own
+  bool EndOfText = false;      // a Ctrl-Z ended the text in it
+  std::exception_ptr Error;    // raised at its turn, after its rows
+
+  void ClearFindings() {
+    Plain.clear();
+    Colour.clear();
+    Calls.clear();
+    CarriedRow.reset();
+    LeadPlain.clear();
+    LeadColour.clear();
+    Dates.clear();
+    EndOfText = false;
+    Error = nullptr;
+  }
+};
+
+// A part's findings, held in the part.
+class PartListener final : public ScanListener {
+ public:
+  PartListener(ScannedPart& part, BulletinWriter& writer, bool keepCalls)
+      : part_(part), writer_(writer), keepCalls_(keepCalls) {}
+  void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t year) override {
+    part_.Dates.push_back(LogDate{month, day, year});
+  }
+  void WriteCallerRow(const CallRecord& call) override {
+    if (part_.End.CountsFromBefore) {
+      part_.CarriedRow = call;
+      return;
+    }
+    korvalt::WriteCallerRow(writer_, call);
+    if (keepCalls_) part_.Calls.push_back(call);
+  }
+
+ private:
+  ScannedPart& part_;
+  BulletinWriter& writer_;
+  bool keepCalls_;
+};
+
+// The part's bytes scanned from start into it, its rows built as shape builds
+// them. Any error is kept in it, with the rows before it.
+void ScanPart(InputFile& log, const LogScanner& start, const BulletinWriter& shape, bool keepCalls, ScannedPart& part) {
+  part.ClearFindings();
+  part.End = start;
+  TextWriter plain(std::make_unique<HeldBytes>(part.Plain));
+  TextWriter colour(std::make_unique<HeldBytes>(part.Colour));
+  BulletinWriter writer{&plain, &colour, shape.Ansi, shape.Colours, {}, {}};
+  PartListener listener(part, writer, keepCalls);
+  try {
+    MarkedLineReader reader(log.Part(part.From, part.To), LogMarkers());
+    ScanLog(part.End, reader, listener);
+    part.EndOfText = reader.EndOfTextMet();
+    reader.Close();
+  } catch (...) {
+    part.Error = std::current_exception();
+  }
+  plain.Flush();
+  colour.Flush();
+}
+
+// How a part after the first is scanned: as if its date line followed a call that
+// ended, its call's counts marked as ones that may go on from before it.
+LogScanner StartAfterCut(const ReportPeriod& period) {
+  LogScanner start;
+  start.Period = period;
+  start.ExpectDateLine = true;
+  start.CountsFromBefore = true;
+  return start;
+}
+
+// How a part is scanned that follows what scanner has read: from scanner itself,
+// with the part's own totals.
+LogScanner StartFrom(const LogScanner& scanner) {
+  LogScanner start = scanner;
+  start.Totals = NodeTotals{};
+  return start;
+}
+
+// ---- The parts side by side --------------------------------------------------------
+
+// The worker threads and the parts they hand over. Part k covers the log from its
+// start, found from its cut at k times the part size, to the next part's start;
+// each worker takes the next part not yet taken, finds its bounds and scans it
+// into a slot of its own. The caller takes the parts in order, then the colour
+// writer (a thread of its own, when the host gives one) writes their colour rows.
+// A part is taken only while fewer than twice the workers are taken and not yet
+// done with, which bounds the memory.
+class PartCrew {
+ public:
+  PartCrew(InputFile& log, std::uint64_t size, std::uint64_t partSize, const LogScanner& scanner,
+           const BulletinWriter& shape, bool keepCalls)
+      : log_(log),
+        size_(size),
+        partSize_(partSize),
+        partCount_(static_cast<std::size_t>((size + partSize - 1) / partSize)),
+        shape_(shape),
+        keepCalls_(keepCalls),
+        first_(StartFrom(scanner)),
+        colourEnd_(partCount_) {}
+  ~PartCrew() {
+    {
+      std::lock_guard lock(guard_);
+      stopping_ = true;
+    }
+    roomMade_.notify_all();
+    merged_.notify_all();
+    colourThread_.reset();
+    threads_.clear();  // each waits for its thread
+  }
+  PartCrew(const PartCrew&) = delete;
+  PartCrew& operator=(const PartCrew&) = delete;
+
+  // The workers; false when the host gave none.
+  bool Start(Threads& threads, unsigned count) {
+    slots_.resize(std::size_t{2} * count);
+    held_.assign(slots_.size(), kNoPart);
+    for (unsigned i = 0; i < count; ++i) {
+      std::unique_ptr<WorkerThread> thread = threads.Start([this] { Work(); });
+      if (!thread) break;
+      threads_.push_back(std::move(thread));
+    }
+    return !threads_.empty();
+  }
+  // The colour writer, when the host gives a thread for it; else the caller
+  // writes the colour rows itself.
+  void StartColourWriter(Threads& threads, TextWriter& colour) {
+    colourThread_ = threads.Start([this, &colour] { WriteColours(colour); });
+  }
+  bool HasColourWriter() const { return colourThread_ != nullptr; }
+
+  std::size_t PartCount() const { return partCount_; }
+
+  // The part, once it is scanned; it stays the caller's until Merged.
+  ScannedPart& Await(std::size_t index) {
+    std::unique_lock lock(guard_);
+    awaited_ = index;
+    partDone_.wait(lock, [&] { return held_[SlotOf(index)] == index; });
+    return slots_[SlotOf(index)];
+  }
+  // The caller is done with the part, the last when the text ended in it; raises
+  // a colour writer's error.
+  void Merged(std::size_t index, bool last) {
+    {
+      std::lock_guard lock(guard_);
+      mergedCount_ = index + 1;
+      if (!colourThread_) colouredCount_ = mergedCount_;
+      if (last) colourEnd_ = mergedCount_;
+      if (colourError_) std::rethrow_exception(colourError_);
+    }
+    merged_.notify_all();
+    roomMade_.notify_one();
+  }
+  // Until the colour rows of every part merged are written; raises the colour
+  // writer's error.
+  void AwaitColours() {
+    std::unique_lock lock(guard_);
+    merged_.wait(lock, [&] { return colouredCount_ == mergedCount_ || colourError_; });
+    if (colourError_) std::rethrow_exception(colourError_);
+  }
+
+ private:
+  static constexpr std::size_t kNoPart = ~std::size_t{0};
+
+  std::size_t SlotOf(std::size_t index) const { return index % slots_.size(); }
+  std::size_t DoneWith() const { return std::min(mergedCount_, colouredCount_); }
+
+  // Where the part starts and ends. A part whose cut finds no start is empty.
+  void FindBounds(std::size_t index, ScannedPart& part) const {
+    part.Empty = false;
+    part.From = 0;
+    if (index > 0) {
+      std::optional<std::uint64_t> start = StartAtCut(index);
+      part.Empty = !start || *start >= size_;
+      if (part.Empty) return;
+      part.From = *start;
+    }
+    part.To = size_;
+    try {
+      for (std::size_t next = index + 1; next < partCount_; ++next) {
+        std::optional<std::uint64_t> start = StartAtCut(next);
+        if (start) {
+          part.To = *start;
+          break;
+        }
+      }
+    } catch (...) {
+      // The part then runs to the end, the last one taken: its scan meets the
+      // read error where the log's scan on one thread would.
+      part.To = size_;
+    }
+  }
+  std::optional<std::uint64_t> StartAtCut(std::size_t index) const {
+    std::uint64_t cut = index * partSize_;
+    return NextPartStart(log_, cut, cut + partSize_, size_);
+  }
+
+  void Work() {
+    for (;;) {
+      std::size_t index = 0;
+      {
+        std::unique_lock lock(guard_);
+        roomMade_.wait(lock, [&] { return stopping_ || next_ == partCount_ || next_ < DoneWith() + slots_.size(); });
+        if (stopping_ || next_ == partCount_) return;
+        index = next_++;
+      }
+      ScannedPart& part = slots_[SlotOf(index)];
+      try {
+        FindBounds(index, part);
+        if (!part.Empty) ScanPart(log_, index == 0 ? first_ : StartAfterCut(first_.Period), shape_, keepCalls_, part);
+      } catch (...) {
+        part.ClearFindings();
+        part.Error = std::current_exception();
+      }
+      bool awaited = false;
+      {
+        std::lock_guard lock(guard_);
+        held_[SlotOf(index)] = index;
+        awaited = awaited_ == index;
+      }
+      if (awaited) partDone_.notify_one();  // only the caller waits for parts
+    }
+  }
+
+  void WriteColours(TextWriter& colour) {
+    for (std::size_t index = 0;; ++index) {
+      {
+        std::unique_lock lock(guard_);
+        merged_.wait(lock, [&] { return stopping_ || index < mergedCount_ || index >= colourEnd_; });
+        if (stopping_ || index >= colourEnd_) return;
+      }
+      const ScannedPart& part = slots_[SlotOf(index)];
+      try {
+        if (!part.Empty) {
+          colour.Write(part.LeadColour);
+          colour.Write(part.Colour);
+        }
+      } catch (...) {
+        std::lock_guard lock(guard_);
+        colourError_ = std::current_exception();
+        merged_.notify_all();
+        return;
+      }
+      {
+        std::lock_guard lock(guard_);
+        colouredCount_ = index + 1;
+      }
+      merged_.notify_all();
+      roomMade_.notify_one();
+    }
+  }
+
+  InputFile& log_;
+  std::uint64_t size_;
+  std::uint64_t partSize_;
+  std::size_t partCount_;
+  const BulletinWriter& shape_;
+  bool keepCalls_;
+  LogScanner first_;  // the scanner as the log's first part starts, its totals cleared
+
+  std::mutex guard_;
+  std::condition_variable partDone_;  // the caller waits on it
+  std::condition_variable roomMade_;  // the workers wait on it
+  std::condition_variable merged_;    // the colour writer waits on it, and the caller for it
+  std::vector<ScannedPart> slots_;
+  std::vector<std::size_t> held_;  // by slot: the part scanned into it, or kNoPart
+  std::size_t next_ = 0;           // the next part to take
+  std::size_t mergedCount_ = 0;    // the parts the caller is done with
+  std::size_t colouredCount_ = 0;  // the parts whose colour rows are written
+  std::size_t colourEnd_;          // no colour rows are written from this part on
+  std::size_t awaited_ = kNoPart;  // the part the caller waits for
+  bool stopping_ = false;
+  std::exception_ptr colourError_;
+  std::vector<std::unique_ptr<WorkerThread>> threads_;
+  std::unique_ptr<WorkerThread> colourThread_;
+};
+
+// ---- The parts in log order ----------------------------------------------------------
+
+// A call open before a part goes on into the part's first call: its counts and
+// new-user mark are added to those the part found.
+void AddCarriedCounts(CallRecord& call, const CallRecord& carried) {
+  auto add = [](std::int16_t& count, std::int16_t more) { count = static_cast<std::int16_t>(count + more); };
+  add(call.Uploads, carried.Uploads);
+  add(call.Downloads, carried.Downloads);
+  add(call.Messages, carried.Messages);
+  add(call.Doors, carried.Doors);
+  if (carried.NewUserMark != ' ') call.NewUserMark = carried.NewUserMark;
+}
+
+// The two lines of a caller row as a writer of shape builds them.
+class RowLines {
+ public:
+  explicit RowLines(const BulletinWriter& shape)
+      : writer_{&plainOut_, &colourOut_, shape.Ansi, shape.Colours, {}, {}} {}
+  void Make(const CallRecord& call, std::string& plain, std::string& colour) {
+    plain_.clear();
+    colour_.clear();
+    WriteCallerRow(writer_, call);
+    plainOut_.Flush();
+    colourOut_.Flush();
+    plain = plain_;
+    colour = colour_;
+  }
+
+ private:
+  std::string plain_;
+  std::string colour_;
+  TextWriter plainOut_{std::make_unique<HeldBytes>(plain_)};
+  TextWriter colourOut_{std::make_unique<HeldBytes>(colour_)};
+  BulletinWriter writer_;
+};
+
+// What the log's scan on one thread would have done with the part, done to scanner
+// and through the writers (the colour one only with writeColour); whether it was
+// the last (it runs to the end of the log, or the text ended in it).
+bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size, BulletinWriter& writer,
+                     CallWriter* alsoTo, DateProgress& progress, RowLines& lead, bool writeColour) {
+  for (const LogDate& date : part.Dates) ShowDate(scanner.LastDate, date, progress);
+  const CallRecord carried = scanner.InCall ? scanner.Call : CallRecord{};
+  if (part.CarriedRow) {
+    AddCarriedCounts(*part.CarriedRow, carried);
+    lead.Make(*part.CarriedRow, part.LeadPlain, part.LeadColour);
+    if (alsoTo != nullptr) alsoTo->WriteCall(*part.CarriedRow);
+  }
+  writer.Plain->Write(part.LeadPlain);
+  writer.Plain->Write(part.Plain);
+  if (writeColour) {
+    writer.Colour->Write(part.LeadColour);
+    writer.Colour->Write(part.Colour);
+  }
+  if (alsoTo != nullptr) {
+    for (const CallRecord& call : part.Calls) alsoTo->WriteCall(call);
+  }
+  const NodeTotals totals = scanner.Totals + part.End.Totals;
+  const ShownDate last = scanner.LastDate;
+  scanner = part.End;
+  if (scanner.CountsFromBefore) AddCarriedCounts(scanner.Call, carried);
+  scanner.CountsFromBefore = false;
+  scanner.Totals = totals;
+  scanner.LastDate = last;
+  if (part.Error) std::rethrow_exception(part.Error);
+  return part.EndOfText || part.To == size;
+}
+
+// A call still open at a cut goes on past the part's date line when that date is
+// not the bulletin's: the part, scanned as if no call were open, cannot have
+// known that.
+bool MustScanAgain(const LogScanner& scanner, std::size_t index, const ScannedPart& part) {
+  return index > 0 && scanner.InCall && !part.Error && !part.Dates.empty() &&
+         !InPeriod(scanner.Period, part.Dates.front());
+}
+
+}  // namespace
+
+bool ScanInParts(LogScanner& scanner, InputFile& log, std::uint64_t size, std::uint64_t partSize,
+                 BulletinWriter& writer, CallWriter* alsoTo, ScanListener& listener, Threads& threads,
+                 unsigned workerCount) {
+  PartCrew crew(log, size, partSize, scanner, writer, alsoTo != nullptr);
+  if (!crew.Start(threads, workerCount)) return false;
+  crew.StartColourWriter(threads, *writer.Colour);
+  RowLines lead(writer);
+  for (std::size_t index = 0; index < crew.PartCount(); ++index) {
+    ScannedPart& part = crew.Await(index);
+    bool ended = false;
+    if (!part.Empty) {
+      if (MustScanAgain(scanner, index, part)) ScanPart(log, StartFrom(scanner), writer, alsoTo != nullptr, part);
+      ended = TakeScannedPart(scanner, part, size, writer, alsoTo, listener, lead, !crew.HasColourWriter());
+    }
+    crew.Merged(index, ended);
+    if (ended) break;
+  }
+  crew.AwaitColours();
+  return true;
+}
+
+}  // namespace korvalt

@@ -1,0 +1,31 @@
+// A large log scanned in parts side by side. The log is cut into parts of about a
+// given size, each starting just after a line that holds a separator, so that it
+// opens with a date line; worker threads scan the parts, each into rows of its
+// own, as if no call were open before it. The calling thread takes the parts in
+// log order and carries across each cut what a part could not know alone: a call
+// left open before it adds its counts and new-user mark to the part's first call,
+// or, when the part's date line does not open a call in the bulletin's period,
+// goes on through the part, which is then scanned again on the calling thread.
+// It writes the plain rows, and a thread of its own the colour rows.
+#pragma once
+
+#include <cstdint>
+
+#include "bulletins/bulletin_writer.h"
+#include "bulletins/log_scanner.h"
+#include "host/files.h"
+#include "host/threads.h"
+
+namespace korvalt {
+
+// The scan of the log (whose parts are read through log, of size bytes) as ScanLog
+// with listener would make it: the same rows in log order, the same dates, the same
+// scanner at the end, an error raised after the rows before it. The rows are built
+// as listener would build them through writer and given to alsoTo; the dates go
+// to listener. The parts are scanned on up to workerCount threads of threads;
+// false, with nothing written, when the host gives none.
+bool ScanInParts(LogScanner& scanner, InputFile& log, std::uint64_t size, std::uint64_t partSize,
+                 BulletinWriter& writer, CallWriter* alsoTo, ScanListener& listener, Threads& threads,
+                 unsigned workerCount);
+
+}  // namespace korvalt
