@@ -15,7 +15,6 @@
 #include "scan/text_writer.h"
 
 namespace korvalt {
-
 namespace {
 
 // ---- Where the parts start ------------------------------------------------------
@@ -84,15 +83,16 @@ std::optional<std::uint64_t> NextPartStart(InputFile& log, std::uint64_t from, s
 
 // ---- One part's scan --------------------------------------------------------------
 
-// A bulletin file held in memory: a part's rows until its turn.
+// A bulletin file held in memory: a part's rows until its turn, in the string
+// that bytes points to at the time.
 class HeldBytes final : public OutputFile {
  public:
-  explicit HeldBytes(std::string& bytes) : bytes_(bytes) {}
-  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
+  explicit HeldBytes(std::string*& bytes) : bytes_(bytes) {}
+  void Write(const char* data, std::size_t size) override { bytes_->append(data, size); }
   void Commit() override {}
 
  private:
-  std::string& bytes_;
+  std::string*& bytes_;
 };
 
 // A part of the log and what its scan gives, kept until the part's turn. Its
@@ -150,26 +150,53 @@ class PartListener final : public ScanListener {
   bool keepCalls_;
 };
 
-// The part's bytes scanned from start into it, its rows built as shape builds
-// them. Any error is kept in it, with the rows before it.
-void ScanPart(InputFile& log, const LogScanner& start, const BulletinWriter& shape, bool keepCalls, ScannedPart& part) {
-  part.ClearFindings();
-  part.End = start;
-  TextWriter plain(std::make_unique<HeldBytes>(part.Plain));
-  TextWriter colour(std::make_unique<HeldBytes>(part.Colour));
-  BulletinWriter writer{&plain, &colour, shape.Ansi, shape.Colours, {}, {}};
-  PartListener listener(part, writer, keepCalls);
-  try {
-    MarkedLineReader reader(log.Part(part.From, part.To), LogMarkers());
-    ScanLog(part.End, reader, listener);
-    part.EndOfText = reader.EndOfTextMet();
-    reader.Close();
-  } catch (...) {
-    part.Error = std::current_exception();
+// Scans parts, one after another, each into rows built as shape builds them. It
+// keeps its reader's and writers' buffers from part to part, so that a part
+// allocates nothing but what its findings need.
+class PartScanner {
+ public:
+  explicit PartScanner(const BulletinWriter& shape)
+      : writer_{&plain_, &colour_, shape.Ansi, shape.Colours, {}, {}}, reader_(nullptr, LogMarkers()) {}
+
+  // The part's bytes scanned from start into it. Any error is kept in it, with the
+  // rows before it.
+  void Scan(InputFile& log, const LogScanner& start, bool keepCalls, ScannedPart& part) {
+    part.ClearFindings();
+    part.End = start;
+    plainBytes_ = &part.Plain;
+    colourBytes_ = &part.Colour;
+    PartListener listener(part, writer_, keepCalls);
+    try {
+      reader_.Reopen(log.Part(part.From, part.To));
+      ScanLog(part.End, reader_, listener);
+      part.EndOfText = reader_.EndOfTextMet();
+      reader_.Close();
+    } catch (...) {
+      part.Error = std::current_exception();
+    }
+    plain_.Flush();
+    colour_.Flush();
   }
-  plain.Flush();
-  colour.Flush();
-}
+
+  // The two lines of a caller row, as the rows of the parts are built.
+  void MakeRow(const CallRecord& call, std::string& plain, std::string& colour) {
+    plain.clear();
+    colour.clear();
+    plainBytes_ = &plain;
+    colourBytes_ = &colour;
+    WriteCallerRow(writer_, call);
+    plain_.Flush();
+    colour_.Flush();
+  }
+
+ private:
+  std::string* plainBytes_ = nullptr;  // the part's, from its scan on
+  std::string* colourBytes_ = nullptr;
+  TextWriter plain_{std::make_unique<HeldBytes>(plainBytes_)};
+  TextWriter colour_{std::make_unique<HeldBytes>(colourBytes_)};
+  BulletinWriter writer_;
+  MarkedLineReader reader_;
+};
 
 // How a part after the first is scanned: as if its date line followed a call that
 // ended, its call's counts marked as ones that may go on from before it.
@@ -253,21 +280,24 @@ class PartCrew {
   // The caller is done with the part, the last when the text ended in it; raises
   // a colour writer's error.
   void Merged(std::size_t index, bool last) {
+    bool roomMade = false;
     {
       std::lock_guard lock(guard_);
+      std::size_t doneWith = DoneWith();
       mergedCount_ = index + 1;
       if (!colourThread_) colouredCount_ = mergedCount_;
       if (last) colourEnd_ = mergedCount_;
       if (colourError_) std::rethrow_exception(colourError_);
+      roomMade = DoneWith() > doneWith;
     }
-    merged_.notify_all();
-    roomMade_.notify_one();
+    merged_.notify_one();  // for the colour writer
+    if (roomMade) roomMade_.notify_one();
   }
   // Until the colour rows of every part merged are written; raises the colour
   // writer's error.
   void AwaitColours() {
     std::unique_lock lock(guard_);
-    merged_.wait(lock, [&] { return colouredCount_ == mergedCount_ || colourError_; });
+    coloured_.wait(lock, [&] { return colouredCount_ == mergedCount_ || colourError_; });
     if (colourError_) std::rethrow_exception(colourError_);
   }
 
@@ -308,6 +338,7 @@ class PartCrew {
   }
 
   void Work() {
+    PartScanner scanner(shape_);
     for (;;) {
       std::size_t index = 0;
       {
@@ -319,7 +350,7 @@ class PartCrew {
       ScannedPart& part = slots_[SlotOf(index)];
       try {
         FindBounds(index, part);
-        if (!part.Empty) ScanPart(log_, index == 0 ? first_ : StartAfterCut(first_.Period), shape_, keepCalls_, part);
+        if (!part.Empty) scanner.Scan(log_, index == 0 ? first_ : StartAfterCut(first_.Period), keepCalls_, part);
       } catch (...) {
         part.ClearFindings();
         part.Error = std::current_exception();
@@ -350,15 +381,18 @@ class PartCrew {
       } catch (...) {
         std::lock_guard lock(guard_);
         colourError_ = std::current_exception();
-        merged_.notify_all();
+        coloured_.notify_one();
         return;
       }
+      bool roomMade = false;
       {
         std::lock_guard lock(guard_);
+        std::size_t doneWith = DoneWith();
         colouredCount_ = index + 1;
+        roomMade = DoneWith() > doneWith;
       }
-      merged_.notify_all();
-      roomMade_.notify_one();
+      coloured_.notify_one();  // for the caller, at the end
+      if (roomMade) roomMade_.notify_one();
     }
   }
 
@@ -373,7 +407,8 @@ class PartCrew {
   std::mutex guard_;
   std::condition_variable partDone_;  // the caller waits on it
   std::condition_variable roomMade_;  // the workers wait on it
-  std::condition_variable merged_;    // the colour writer waits on it, and the caller for it
+  std::condition_variable merged_;    // the colour writer waits on it
+  std::condition_variable coloured_;  // the caller waits on it, at the end
   std::vector<ScannedPart> slots_;
   std::vector<std::size_t> held_;  // by slot: the part scanned into it, or kNoPart
   std::size_t next_ = 0;           // the next part to take
@@ -400,39 +435,16 @@ void AddCarriedCounts(CallRecord& call, const CallRecord& carried) {
   if (carried.NewUserMark != ' ') call.NewUserMark = carried.NewUserMark;
 }
 
-// The two lines of a caller row as a writer of shape builds them.
-class RowLines {
- public:
-  explicit RowLines(const BulletinWriter& shape)
-      : writer_{&plainOut_, &colourOut_, shape.Ansi, shape.Colours, {}, {}} {}
-  void Make(const CallRecord& call, std::string& plain, std::string& colour) {
-    plain_.clear();
-    colour_.clear();
-    WriteCallerRow(writer_, call);
-    plainOut_.Flush();
-    colourOut_.Flush();
-    plain = plain_;
-    colour = colour_;
-  }
-
- private:
-  std::string plain_;
-  std::string colour_;
-  TextWriter plainOut_{std::make_unique<HeldBytes>(plain_)};
-  TextWriter colourOut_{std::make_unique<HeldBytes>(colour_)};
-  BulletinWriter writer_;
-};
-
 // What the log's scan on one thread would have done with the part, done to scanner
 // and through the writers (the colour one only with writeColour); whether it was
 // the last (it runs to the end of the log, or the text ended in it).
 bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size, BulletinWriter& writer,
-                     CallWriter* alsoTo, DateProgress& progress, RowLines& lead, bool writeColour) {
+                     CallWriter* alsoTo, DateProgress& progress, PartScanner& lead, bool writeColour) {
   for (const LogDate& date : part.Dates) ShowDate(scanner.LastDate, date, progress);
   const CallRecord carried = scanner.InCall ? scanner.Call : CallRecord{};
   if (part.CarriedRow) {
     AddCarriedCounts(*part.CarriedRow, carried);
-    lead.Make(*part.CarriedRow, part.LeadPlain, part.LeadColour);
+    lead.MakeRow(*part.CarriedRow, part.LeadPlain, part.LeadColour);
     if (alsoTo != nullptr) alsoTo->WriteCall(*part.CarriedRow);
   }
   writer.Plain->Write(part.LeadPlain);
@@ -455,6 +467,24 @@ bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size,
   return part.EndOfText || part.To == size;
 }
 
+// The bulletins' bytes sent on their way to the disk every few MiB, by the caller
+// while the parts' rows are written: the commit has little left to place, and the
+// colour writer, the slowest step, only writes.
+class WrittenSender {
+ public:
+  void Wrote(const ScannedPart& part, BulletinWriter& writer) {
+    unsent_ += part.Plain.size() + part.Colour.size();
+    if (unsent_ < kStep) return;
+    writer.Plain->SendWritten();
+    writer.Colour->SendWritten();
+    unsent_ = 0;
+  }
+
+ private:
+  static constexpr std::size_t kStep = std::size_t{8} << 20;
+  std::size_t unsent_ = 0;
+};
+
 // A call still open at a cut goes on past the part's date line when that date is
 // not the bulletin's: the part, scanned as if no call were open, cannot have
 // known that.
@@ -471,15 +501,17 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, std::uint64_t size, std::u
   PartCrew crew(log, size, partSize, scanner, writer, alsoTo != nullptr);
   if (!crew.Start(threads, workerCount)) return false;
   crew.StartColourWriter(threads, *writer.Colour);
-  RowLines lead(writer);
+  PartScanner here(writer);  // for the parts scanned again and the carried rows
+  WrittenSender sending;
   for (std::size_t index = 0; index < crew.PartCount(); ++index) {
     ScannedPart& part = crew.Await(index);
     bool ended = false;
     if (!part.Empty) {
-      if (MustScanAgain(scanner, index, part)) ScanPart(log, StartFrom(scanner), writer, alsoTo != nullptr, part);
-      ended = TakeScannedPart(scanner, part, size, writer, alsoTo, listener, lead, !crew.HasColourWriter());
+      if (MustScanAgain(scanner, index, part)) here.Scan(log, StartFrom(scanner), alsoTo != nullptr, part);
+      ended = TakeScannedPart(scanner, part, size, writer, alsoTo, listener, here, !crew.HasColourWriter());
     }
-    crew.Merged(index, ended);
+    sending.Wrote(part, writer);
+    crew.Merged(index, ended);  // the part may be taken for another from here on
     if (ended) break;
   }
   crew.AwaitColours();

@@ -39,6 +39,11 @@ class OutputFile {
   virtual ~OutputFile() = default;
   virtual void Write(const char* data, std::size_t size) = 0;
   virtual void Commit() = 0;
+  // Starts what is written so far on its way to the disk, so that the commit has
+  // less to do then (a rename over an old file first places every block of the new
+  // one, on ext4); may be called on another thread than Write's, and changes no
+  // byte. A file that is not on a disk has nothing to send.
+  virtual void SendWritten() {}
 };
 
 // A file of the program's own without a name, gone when destroyed: written, then

@@ -52,6 +52,16 @@ struct MarkedLineReader::State {
     MarkStops();
   }
 
+  void Reopen(std::unique_ptr<InputFile> file) {
+    File = std::move(file);
+    Position = End = TextEnd = SafeEnd = 0;
+    MarkCut = SubstringSet::kWholeLines;
+    SkipLineFeed = Finished = EndOfTextMet = false;
+    Carry.clear();
+    std::fill_n(Candidates.get(), kReadBufferSize / kWordBits + 2, 0);
+    MarkStops();
+  }
+
   bool Refill() {
     Position = 0;
     End = File->Read(Buffer, kReadBufferSize);
@@ -214,6 +224,8 @@ void MarkedLineReader::PassLinesWithoutTexts() { state_->PassLinesWithoutTexts()
 bool MarkedLineReader::ReadFoundLine(std::string_view& line, std::size_t maxLength, std::uint32_t& found) {
   return state_->ReadFoundLine(line, maxLength, found);
 }
+
+void MarkedLineReader::Reopen(std::unique_ptr<InputFile> file) { state_->Reopen(std::move(file)); }
 
 bool MarkedLineReader::EndOfTextMet() const { return state_->EndOfTextMet; }
 

@@ -173,6 +173,7 @@ class MarkedLineReader {
   // as many reads as 64 KiB.
   static constexpr std::size_t kBufferSize = std::size_t{1} << 17;
 
+  // file may be null: then nothing is read until Reopen.
   MarkedLineReader(std::unique_ptr<InputFile> file, const SubstringSet& texts);
   ~MarkedLineReader();
   MarkedLineReader(const MarkedLineReader&) = delete;
@@ -184,6 +185,8 @@ class MarkedLineReader {
   // visitor asked for the line. The first line is always handed over.
   template <typename Visitor>
   void VisitLines(std::size_t maxLength, Visitor& visitor);
+  // Reads file from its start, as a new reader would, in the buffers of this one.
+  void Reopen(std::unique_ptr<InputFile> file);
   // Whether a Ctrl-Z ended the text (rather than the file's end).
   bool EndOfTextMet() const;
   void Close();

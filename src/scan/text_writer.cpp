@@ -59,6 +59,8 @@ void TextWriter::Wrote(std::size_t size) { state_->Used += size; }
 
 void TextWriter::Flush() { state_->Flush(); }
 
+void TextWriter::SendWritten() { state_->File->SendWritten(); }
+
 void TextWriter::WriteLine(std::string_view text) {
   Write(text);
   Write(kLineEnd);

@@ -27,6 +27,8 @@ class TextWriter {
   void Wrote(std::size_t size);
   // Hands what is buffered to the file.
   void Flush();
+  // OutputFile::SendWritten, of the bytes handed to the file so far: on any thread.
+  void SendWritten();
   // Flushes and commits the file (see OutputFile::Commit).
   void Close();
   // Flushes both and commits them as a pair (see FileSystem::CommitTogether).

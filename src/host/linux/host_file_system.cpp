@@ -254,8 +254,11 @@ class HostOutputFile final : public OutputFile {
     if (failedErrno_ != 0) Fail(failedErrno_);
     int err = WriteAll(fd_, data, size);
     if (err != 0) Fail(err);
-    written_ += size;
-    if (written_ - sentOn_ >= kSendStep) SendWritten();
+  }
+
+  // Without waiting for the disk, nor for the writer (see OutputFile).
+  void SendWritten() override {
+    if (fd_ >= 0) sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 
   void Commit() override {
@@ -265,15 +268,6 @@ class HostOutputFile final : public OutputFile {
     KeepOldAside();
     Publish();
     Settle();
-  }
-
-  // Starts the bytes written since the last time on their way to the disk, without
-  // waiting for them: a rename over an old file (ext4's) would otherwise first
-  // place every block of the new one, at the commit, when nothing else can go on.
-  static constexpr std::uint64_t kSendStep = std::uint64_t{8} << 20;
-  void SendWritten() {
-    sync_file_range(fd_, static_cast<off_t>(sentOn_), static_cast<off_t>(written_ - sentOn_), SYNC_FILE_RANGE_WRITE);
-    sentOn_ = written_;
   }
 
   // Every byte written (to disk when asked), the file closed and, when it replaces
@@ -401,8 +395,6 @@ class HostOutputFile final : public OutputFile {
   bool placed_ = false;  // Published and neither settled nor put back
   bool settled_ = false;
   int failedErrno_ = 0;  // the error of a failed Write
-  std::uint64_t written_ = 0;
-  std::uint64_t sentOn_ = 0;  // the bytes before it are on their way to the disk
 };
 
 // A scratch file: an unnamed file, read back with pread from its start.
