@@ -23,7 +23,7 @@ namespace korvalt {
 // enough that twice as many parts as processors stay within a few tens of MiB.
 struct LogSplit {
   static constexpr std::uint64_t kLeastSize = std::uint64_t{8} << 20;
-  static constexpr std::uint64_t kPartSize = std::uint64_t{1} << 20;
+  static constexpr std::uint64_t kPartSize = std::uint64_t{2} << 20;
   Threads* Workers = nullptr;  // null: the log is scanned on the calling thread
   std::uint64_t LeastSize = kLeastSize;
   std::uint64_t PartSize = kPartSize;
