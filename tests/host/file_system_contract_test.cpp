@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -184,6 +185,37 @@ TEST_P(FileSystemContract, ACommittedFileIsThereWithItsBytesUnderItsFirstName) {
   EXPECT_EQ("again\r\n", Read("..\\Bulls/Bull1.Bbs"));
   Write("BULL2.BBS", "");
   EXPECT_EQ("", Read("C:\\BBS\\BULL2.BBS"));
+}
+
+// A regular file's parts read its bytes from their own offsets, beside its reader,
+// each on a thread of its own.
+TEST_P(FileSystemContract, PartsOfAFileReadTheirOwnBytesBesideItsReader) {
+  std::string bytes;
+  for (int i = 0; i < 20000; ++i) bytes += std::to_string(i) + "\r\n";
+  Write("ACTIVITY.001", bytes);
+  auto file = files_.OpenForReading("ACTIVITY.001");
+  ASSERT_EQ(std::optional<std::uint64_t>(bytes.size()), file->PartedSize());
+  char first[5];
+  ASSERT_EQ(5u, file->Read(first, sizeof first));
+  const std::uint64_t cuts[] = {0, 1, 4096, 50000, bytes.size() - 1, bytes.size()};
+  std::vector<std::string> parts(std::size(cuts) - 1);
+  std::vector<std::thread> readers;
+  for (std::size_t p = 0; p + 1 < std::size(cuts); ++p) {
+    readers.emplace_back([&, p] {
+      auto part = file->Part(cuts[p], cuts[p + 1]);
+      char buffer[1000];
+      while (std::size_t n = part->Read(buffer, sizeof buffer)) parts[p].append(buffer, n);
+      part->Close();
+    });
+  }
+  for (std::thread& reader : readers) reader.join();
+  for (std::size_t p = 0; p < parts.size(); ++p) {
+    EXPECT_TRUE(bytes.substr(cuts[p], cuts[p + 1] - cuts[p]) == parts[p]) << "part " << p;
+  }
+  char next[5];
+  ASSERT_EQ(5u, file->Read(next, sizeof next));
+  EXPECT_EQ(bytes.substr(5, 5), std::string(next, 5)) << "the reader's own place";
+  file->Close();
 }
 
 TEST_P(FileSystemContract, AFileWithoutCommitLeavesNoTraceAndTheOldOneWhole) {

@@ -354,6 +354,7 @@ TEST_F(HostFileSystemTest, OnlyARegularFileOrAFifoIsReadAndAFifoWaitsBoundedForI
   files_.reset();
   int writer = open(tree_.Path("c/bbs/ACT1").c_str(), O_RDWR);
   ASSERT_EQ(5, write(writer, "one\r\n", 5));
+  EXPECT_EQ(std::nullopt, Files().OpenForReading("ACT1")->PartedSize()) << "a FIFO is read only in turn";
   LineReader reader(Files().OpenForReading("ACT1"));
   std::string_view line;
   ASSERT_TRUE(reader.ReadLine(line, 255));
