@@ -212,7 +212,7 @@ class ReportWriter {
 BoardCheck CheckBoard(std::string_view modeWord, Host& host) {
   CheckingFileSystem files(host.Files);
   HeadlessDisplay quiet;  // the report is the output; no progress on the screen
-  Host checking{files, host.Time, quiet, host.Keys, nullptr};
+  Host checking{files, host.Time, quiet, host.Keys, nullptr, host.Workers};
   RunTrace trace;
   BoardCheck check;
   try {
