@@ -95,6 +95,17 @@ class HeldBytes final : public OutputFile {
   std::string*& bytes_;
 };
 
+// Empties bytes, keeping its room for the next part's rows unless an unusual part
+// made it large.
+void KeepRoomOf(std::string& bytes) {
+  constexpr std::size_t kKeptRoom = std::size_t{4} << 20;
+  if (bytes.capacity() > kKeptRoom) {
+    std::string().swap(bytes);
+  } else {
+    bytes.clear();
+  }
+}
+
 // A part of the log and what its scan gives, kept until the part's turn. Its
 // buffers are kept from part to part.
 struct ScannedPart {
@@ -115,8 +126,8 @@ struct ScannedPart {
   std::exception_ptr Error;    // raised at its turn, after its rows
 
   void ClearFindings() {
-    Plain.clear();
-    Colour.clear();
+    KeepRoomOf(Plain);
+    KeepRoomOf(Colour);
     Calls.clear();
     CarriedRow.reset();
     LeadPlain.clear();
@@ -223,16 +234,16 @@ LogScanner StartFrom(const LogScanner& scanner) {
 // each worker takes the next part not yet taken, finds its bounds and scans it
 // into a slot of its own. The caller takes the parts in order, then the colour
 // writer (a thread of its own, when the host gives one) writes their colour rows.
-// A part is taken only while fewer than twice the workers are taken and not yet
-// done with, which bounds the memory.
+// A part is taken only while two more parts than workers are held and the rows
+// held stay within a budget, which bounds the memory.
 class PartCrew {
  public:
-  PartCrew(InputFile& log, std::uint64_t size, std::uint64_t partSize, const LogScanner& scanner,
-           const BulletinWriter& shape, bool keepCalls)
+  PartCrew(InputFile& log, const PartPlan& plan, const LogScanner& scanner, const BulletinWriter& shape, bool keepCalls)
       : log_(log),
-        size_(size),
-        partSize_(partSize),
-        partCount_(static_cast<std::size_t>((size + partSize - 1) / partSize)),
+        size_(plan.LogSize),
+        partSize_(plan.PartSize),
+        heldBudget_(plan.HeldBudget),
+        partCount_(static_cast<std::size_t>((plan.LogSize + plan.PartSize - 1) / plan.PartSize)),
         shape_(shape),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),
@@ -252,8 +263,9 @@ class PartCrew {
 
   // The workers; false when the host gave none.
   bool Start(Threads& threads, unsigned count) {
-    slots_.resize(std::size_t{2} * count);
+    slots_.resize(std::size_t{count} + 2);
     held_.assign(slots_.size(), kNoPart);
+    heldBytes_.assign(slots_.size(), 0);
     for (unsigned i = 0; i < count; ++i) {
       std::unique_ptr<WorkerThread> thread = threads.Start([this] { Work(); });
       if (!thread) break;
@@ -288,7 +300,7 @@ class PartCrew {
       if (!colourThread_) colouredCount_ = mergedCount_;
       if (last) colourEnd_ = mergedCount_;
       if (colourError_) std::rethrow_exception(colourError_);
-      roomMade = DoneWith() > doneWith;
+      roomMade = Released(doneWith);
     }
     merged_.notify_one();  // for the colour writer
     if (roomMade) roomMade_.notify_one();
@@ -306,6 +318,16 @@ class PartCrew {
 
   std::size_t SlotOf(std::size_t index) const { return index % slots_.size(); }
   std::size_t DoneWith() const { return std::min(mergedCount_, colouredCount_); }
+  // Whether the parts from doneWith on that both the caller and the colour writer
+  // are now done with free their rows' bytes (under the lock).
+  bool Released(std::size_t doneWith) {
+    for (std::size_t index = doneWith; index < DoneWith(); ++index) heldTotal_ -= heldBytes_[SlotOf(index)];
+    return DoneWith() > doneWith;
+  }
+  // Whether the next part may be taken (under the lock): while its slot is free
+  // and the parts' rows held stay below the budget. Every part held is one the
+  // caller and the colour writer will be done with, so the budget frees again.
+  bool RoomForNext() const { return next_ < DoneWith() + slots_.size() && heldTotal_ < heldBudget_; }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
   void FindBounds(std::size_t index, ScannedPart& part) const {
@@ -343,7 +365,7 @@ class PartCrew {
       std::size_t index = 0;
       {
         std::unique_lock lock(guard_);
-        roomMade_.wait(lock, [&] { return stopping_ || next_ == partCount_ || next_ < DoneWith() + slots_.size(); });
+        roomMade_.wait(lock, [&] { return stopping_ || next_ == partCount_ || RoomForNext(); });
         if (stopping_ || next_ == partCount_) return;
         index = next_++;
       }
@@ -359,6 +381,8 @@ class PartCrew {
       {
         std::lock_guard lock(guard_);
         held_[SlotOf(index)] = index;
+        heldBytes_[SlotOf(index)] = part.Plain.size() + part.Colour.size();
+        heldTotal_ += heldBytes_[SlotOf(index)];
         awaited = awaited_ == index;
       }
       if (awaited) partDone_.notify_one();  // only the caller waits for parts
@@ -389,7 +413,7 @@ class PartCrew {
         std::lock_guard lock(guard_);
         std::size_t doneWith = DoneWith();
         colouredCount_ = index + 1;
-        roomMade = DoneWith() > doneWith;
+        roomMade = Released(doneWith);
       }
       coloured_.notify_one();  // for the caller, at the end
       if (roomMade) roomMade_.notify_one();
@@ -399,6 +423,7 @@ class PartCrew {
   InputFile& log_;
   std::uint64_t size_;
   std::uint64_t partSize_;
+  std::size_t heldBudget_;
   std::size_t partCount_;
   const BulletinWriter& shape_;
   bool keepCalls_;
@@ -410,12 +435,14 @@ class PartCrew {
   std::condition_variable merged_;    // the colour writer waits on it
   std::condition_variable coloured_;  // the caller waits on it, at the end
   std::vector<ScannedPart> slots_;
-  std::vector<std::size_t> held_;  // by slot: the part scanned into it, or kNoPart
-  std::size_t next_ = 0;           // the next part to take
-  std::size_t mergedCount_ = 0;    // the parts the caller is done with
-  std::size_t colouredCount_ = 0;  // the parts whose colour rows are written
-  std::size_t colourEnd_;          // no colour rows are written from this part on
-  std::size_t awaited_ = kNoPart;  // the part the caller waits for
+  std::vector<std::size_t> held_;       // by slot: the part scanned into it, or kNoPart
+  std::vector<std::size_t> heldBytes_;  // by slot: the bytes of its rows
+  std::size_t heldTotal_ = 0;           // of the parts scanned and not yet released
+  std::size_t next_ = 0;                // the next part to take
+  std::size_t mergedCount_ = 0;         // the parts the caller is done with
+  std::size_t colouredCount_ = 0;       // the parts whose colour rows are written
+  std::size_t colourEnd_;               // no colour rows are written from this part on
+  std::size_t awaited_ = kNoPart;       // the part the caller waits for
   bool stopping_ = false;
   std::exception_ptr colourError_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
@@ -495,11 +522,10 @@ bool MustScanAgain(const LogScanner& scanner, std::size_t index, const ScannedPa
 
 }  // namespace
 
-bool ScanInParts(LogScanner& scanner, InputFile& log, std::uint64_t size, std::uint64_t partSize,
-                 BulletinWriter& writer, CallWriter* alsoTo, ScanListener& listener, Threads& threads,
-                 unsigned workerCount) {
-  PartCrew crew(log, size, partSize, scanner, writer, alsoTo != nullptr);
-  if (!crew.Start(threads, workerCount)) return false;
+bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, BulletinWriter& writer, CallWriter* alsoTo,
+                 ScanListener& listener, Threads& threads) {
+  PartCrew crew(log, plan, scanner, writer, alsoTo != nullptr);
+  if (!crew.Start(threads, plan.Workers)) return false;
   crew.StartColourWriter(threads, *writer.Colour);
   PartScanner here(writer);  // for the parts scanned again and the carried rows
   WrittenSender sending;
@@ -508,7 +534,7 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, std::uint64_t size, std::u
     bool ended = false;
     if (!part.Empty) {
       if (MustScanAgain(scanner, index, part)) here.Scan(log, StartFrom(scanner), alsoTo != nullptr, part);
-      ended = TakeScannedPart(scanner, part, size, writer, alsoTo, listener, here, !crew.HasColourWriter());
+      ended = TakeScannedPart(scanner, part, plan.LogSize, writer, alsoTo, listener, here, !crew.HasColourWriter());
     }
     sending.Wrote(part, writer);
     crew.Merged(index, ended);  // the part may be taken for another from here on

@@ -9,6 +9,7 @@
 // It writes the plain rows, and a thread of its own the colour rows.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "bulletins/bulletin_writer.h"
@@ -18,14 +19,21 @@
 
 namespace korvalt {
 
-// The scan of the log (whose parts are read through log, of size bytes) as ScanLog
-// with listener would make it: the same rows in log order, the same dates, the same
-// scanner at the end, an error raised after the rows before it. The rows are built
-// as listener would build them through writer and given to alsoTo; the dates go
-// to listener. The parts are scanned on up to workerCount threads of threads;
-// false, with nothing written, when the host gives none.
-bool ScanInParts(LogScanner& scanner, InputFile& log, std::uint64_t size, std::uint64_t partSize,
-                 BulletinWriter& writer, CallWriter* alsoTo, ScanListener& listener, Threads& threads,
-                 unsigned workerCount);
+// How a log is cut into parts and scanned.
+struct PartPlan {
+  std::uint64_t LogSize = 0;
+  std::uint64_t PartSize = 0;
+  unsigned Workers = 0;        // the most threads that scan parts
+  std::size_t HeldBudget = 0;  // no part is taken while the rows held for their turn reach it
+};
+
+// The scan of the log (its parts read through log) as ScanLog with listener would
+// make it: the same rows in log order, the same dates, the same scanner at the
+// end, an error raised after the rows before it. The rows are built as listener
+// would build them through writer and given to alsoTo; the dates go to listener.
+// The parts are scanned on threads of threads; false, with nothing written, when
+// the host gives none.
+bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, BulletinWriter& writer, CallWriter* alsoTo,
+                 ScanListener& listener, Threads& threads);
 
 }  // namespace korvalt

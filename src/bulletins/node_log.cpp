@@ -41,8 +41,11 @@ bool ScannedInParts(LogScanner& scanner, InputFile& log, BulletinWriter& writer,
   if (processors < 2) return false;
   std::uint64_t parts = (*size + split.PartSize - 1) / split.PartSize;
   if (parts < 2) return false;
-  unsigned workers = static_cast<unsigned>(std::min<std::uint64_t>({processors, parts, 8}));
-  return ScanInParts(scanner, log, *size, split.PartSize, writer, alsoTo, listener, *split.Workers, workers);
+  PartPlan plan{.LogSize = *size,
+                .PartSize = split.PartSize,
+                .Workers = static_cast<unsigned>(std::min<std::uint64_t>({processors, parts, LogSplit::kMostWorkers})),
+                .HeldBudget = split.HeldBudget};
+  return ScanInParts(scanner, log, plan, writer, alsoTo, listener, *split.Workers);
 }
 
 }  // namespace

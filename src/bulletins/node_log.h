@@ -6,6 +6,7 @@
 // side by side (bulletins/log_parts.h), with the same rows and the same end.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,13 +21,19 @@ namespace korvalt {
 // thread with today's memory: 8 MiB, a few years of a busy board's calls, is read
 // and scanned in tens of milliseconds, less than starting threads can win back.
 // A part is about kPartSize: large enough that the cuts cost nothing, small
-// enough that twice as many parts as processors stay within a few tens of MiB.
+// enough that the parts held for their turn stay within a few tens of MiB; no
+// part is taken while their rows pass kHeldBudget, as a log of short calls gives
+// more rows' bytes than it has. Past kMostWorkers, the two files' writers are
+// the slower step and more workers only share the processors' caches.
 struct LogSplit {
   static constexpr std::uint64_t kLeastSize = std::uint64_t{8} << 20;
-  static constexpr std::uint64_t kPartSize = std::uint64_t{2} << 20;
+  static constexpr std::uint64_t kPartSize = std::uint64_t{1} << 20;
+  static constexpr std::size_t kHeldBudget = std::size_t{16} << 20;
+  static constexpr unsigned kMostWorkers = 8;
   Threads* Workers = nullptr;  // null: the log is scanned on the calling thread
   std::uint64_t LeastSize = kLeastSize;
   std::uint64_t PartSize = kPartSize;
+  std::size_t HeldBudget = kHeldBudget;
 };
 
 // When it returns, every caller row is written through writer (and each call to

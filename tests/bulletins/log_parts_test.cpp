@@ -103,10 +103,12 @@ void ExpectSameScans(const NodeScan& oneThread, const NodeScan& parts) {
 }
 
 // The log on one thread and in parts of partSize on four processors.
-void ExpectSameInParts(const std::string& log, const Options& options, std::uint64_t partSize) {
+void ExpectSameInParts(const std::string& log, const Options& options, std::uint64_t partSize,
+                       std::size_t heldBudget = LogSplit::kHeldBudget) {
   TestThreads threads(4);
   NodeScan oneThread = Scan(log, options, {});
-  NodeScan parts = Scan(log, options, {.Workers = &threads, .LeastSize = 0, .PartSize = partSize});
+  NodeScan parts =
+      Scan(log, options, {.Workers = &threads, .LeastSize = 0, .PartSize = partSize, .HeldBudget = heldBudget});
   if (partSize < log.size()) ASSERT_GT(threads.Started, 0u) << "the log was scanned in parts";
   SCOPED_TRACE("parts of " + std::to_string(partSize));
   ExpectSameScans(oneThread, parts);
@@ -184,6 +186,16 @@ TEST(LogParts, ACallLeftOpenAtACutGoesOnAsOnOneThread) {
     for (std::uint64_t partSize = 1; partSize <= log.size(); ++partSize) {
       ExpectSameInParts(log, {.Mode = mode}, partSize);
     }
+  }
+}
+
+// Rows held past their budget hold the workers back until the parts before are
+// written: the scan goes on to the end with the same bytes.
+TEST(LogParts, RowsOverTheirBudgetHoldTheWorkersBack) {
+  const std::string log = RandomLog(8, 9000);
+  for (std::size_t budget : {1, 600}) {
+    SCOPED_TRACE("budget " + std::to_string(budget));
+    ExpectSameInParts(log, {.Mode = RunMode::Yesterday, .CallOpenBefore = true}, 150, budget);
   }
 }
 
