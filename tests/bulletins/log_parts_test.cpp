@@ -9,23 +9,15 @@
 
 #include "bulletins/node_log.h"
 #include "host/host_error.h"
+#include "log_lines.h"
 #include "scan_summary.h"
 #include "support/error_of.h"
+#include "support/noting_file.h"
 #include "support/piece_input.h"
 #include "support/test_threads.h"
 
 namespace korvalt {
 namespace {
-
-class NotingFile final : public OutputFile {
- public:
-  explicit NotingFile(std::string& bytes) : bytes_(bytes) {}
-  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-  void Commit() override {}
-
- private:
-  std::string& bytes_;
-};
 
 // Everything a node's scan gives that anyone sees: both files, the dates shown,
 // the calls for the web page, the error, and the scanner left for the next node.
@@ -122,21 +114,8 @@ const RunMode kModes[] = {RunMode::All, RunMode::Yesterday, RunMode::Today, RunM
 std::string RandomLog(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   const char* ends[] = {"\r\n", "\n", "\r"};
-  const std::vector<std::string> lines = {"12:01 FILE.ZIP downloaded",
-                                          "12:01 Opened DOOR #1",
-                                          "12:02 Tomcat upload successful",
-                                          "12:02 Tomcat download UNSUCCESSFUL",
-                                          "12:03 Paged sysop",
-                                          "12:03 A.TXT UPLOADED",
-                                          "12:04 1 line message left",
-                                          "12:05 New user",
-                                          "12:05 Schedule Event",
-                                          "12:06 Read mail",
-                                          "12:09 Signed off NORMALLY",
-                                          "12:09 DROPPING CARRIER",
-                                          "12:09 for NO ACTIVITY.",
-                                          "--------------------",
-                                          ""};
+  std::vector<std::string> lines = kEventLines;
+  lines.insert(lines.end(), {"--------------------", ""});
   const char* dates[] = {"03-13-95", "03-14-95", "03-15-95"};
   std::string log;
   while (log.size() < size) {

@@ -9,21 +9,11 @@
 #include "support/error_of.h"
 #include "support/faulty_files.h"
 #include "support/memory_files.h"
+#include "support/noting_file.h"
 #include "support/piece_input.h"
 
 namespace korvalt {
 namespace {
-
-// A bulletin file that keeps its bytes.
-class NotingFile final : public OutputFile {
- public:
-  explicit NotingFile(std::string& bytes) : bytes_(bytes) {}
-  void Write(const char* data, std::size_t size) override { bytes_.append(data, size); }
-  void Commit() override {}
-
- private:
-  std::string& bytes_;
-};
 
 struct DatesSeen final : DateProgress {
   void ShowDateProgress(std::int16_t day, std::int16_t month, std::int16_t) override {

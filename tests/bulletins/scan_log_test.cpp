@@ -8,6 +8,7 @@
 
 #include "bulletins/log_scanner.h"
 #include "host/host_error.h"
+#include "log_lines.h"
 #include "scan/line_reader.h"
 #include "scan/marked_line_reader.h"
 #include "scan_summary.h"
@@ -92,24 +93,9 @@ void ExpectSameAsEveryLine(const std::string& log) {
 std::string RandomLog(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   const char* ends[] = {"\r\n", "\n", "\r"};
-  const std::vector<std::string> lines = {"12:01 FILE.ZIP downloaded",
-                                          "12:01 Opened DOOR #1",
-                                          "12:02 Tomcat upload successful",
-                                          "12:02 Tomcat download UNSUCCESSFUL",
-                                          "12:03 Paged sysop",
-                                          "12:03 A.TXT UPLOADED",
-                                          "12:04 1 line message left",
-                                          "12:05 New user",
-                                          "12:05 Schedule Event",
-                                          "12:06 Read mail",
-                                          "12:09 Signed off NORMALLY",
-                                          "12:09 DROPPING CARRIER",
-                                          "12:09 EXCEEDED their Time",
-                                          "12:09 for NO ACTIVITY.",
-                                          "12:00 A USER [1] - TOWN at 2400 baud 03-14-95",
-                                          "12:00 B USER [2] - CITY at 9600 baud 03-15-95",
-                                          "--------------------",
-                                          ""};
+  std::vector<std::string> lines = kEventLines;
+  lines.insert(lines.end(), {"12:00 A USER [1] - TOWN at 2400 baud 03-14-95",
+                             "12:00 B USER [2] - CITY at 9600 baud 03-15-95", "--------------------", ""});
   std::string log;
   while (log.size() < size) {
     std::string padding(random() % 3 == 0 ? random() % 160 : 0, 'x');
