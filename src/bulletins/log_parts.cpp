@@ -1,6 +1,7 @@
 #include "bulletins/log_parts.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -209,6 +210,21 @@ class PartScanner {
   MarkedLineReader reader_;
 };
 
+// One bulletin file's bytes of a part: its carried row's line, then its rows.
+struct FileOfPart {
+  std::string ScannedPart::*Lead;
+  std::string ScannedPart::*Rows;
+  TextWriter* BulletinWriter::*Writer;
+};
+constexpr std::array<FileOfPart, 2> kFilesOfPart{
+    {{&ScannedPart::LeadPlain, &ScannedPart::Plain, &BulletinWriter::Plain},
+     {&ScannedPart::LeadColour, &ScannedPart::Colour, &BulletinWriter::Colour}}};
+
+void WriteFileOfPart(const ScannedPart& part, const FileOfPart& file, TextWriter& writer) {
+  writer.Write(part.*file.Lead);
+  writer.Write(part.*file.Rows);
+}
+
 // How a part after the first is scanned: as if its date line followed a call that
 // ended, its call's counts marked as ones that may go on from before it.
 LogScanner StartAfterCut(const ReportPeriod& period) {
@@ -232,8 +248,9 @@ LogScanner StartFrom(const LogScanner& scanner) {
 // The worker threads and the parts they hand over. Part k covers the log from its
 // start, found from its cut at k times the part size, to the next part's start;
 // each worker takes the next part not yet taken, finds its bounds and scans it
-// into a slot of its own. The caller takes the parts in order, then the colour
-// writer (a thread of its own, when the host gives one) writes their colour rows.
+// into a slot of its own. The caller takes the parts in order, then a writer for
+// each bulletin file (a thread of its own, when the host gives one) writes their
+// rows into it.
 // A part is taken only while two more parts than workers are held and the rows
 // held stay within a budget, which bounds the memory.
 class PartCrew {
@@ -247,7 +264,7 @@ class PartCrew {
         shape_(shape),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),
-        colourEnd_(partCount_) {}
+        writeEnd_(partCount_) {}
   ~PartCrew() {
     {
       std::lock_guard lock(guard_);
@@ -255,7 +272,7 @@ class PartCrew {
     }
     roomMade_.notify_all();
     merged_.notify_all();
-    colourThread_.reset();
+    for (FileWriter& writer : writers_) writer.Thread.reset();
     threads_.clear();  // each waits for its thread
   }
   PartCrew(const PartCrew&) = delete;
@@ -273,12 +290,15 @@ class PartCrew {
     }
     return !threads_.empty();
   }
-  // The colour writer, when the host gives a thread for it; else the caller
-  // writes the colour rows itself.
-  void StartColourWriter(Threads& threads, TextWriter& colour) {
-    colourThread_ = threads.Start([this, &colour] { WriteColours(colour); });
+  // The files' writers, where the host gives threads for them; the caller writes
+  // into a file that has none itself.
+  void StartFileWriters(Threads& threads, BulletinWriter& bulletins) {
+    for (std::size_t file = 0; file < writers_.size(); ++file) {
+      TextWriter& writer = *(bulletins.*kFilesOfPart[file].Writer);
+      writers_[file].Thread = threads.Start([this, file, &writer] { WriteFile(file, writer); });
+    }
   }
-  bool HasColourWriter() const { return colourThread_ != nullptr; }
+  bool HasWriter(std::size_t file) const { return writers_[file].Thread != nullptr; }
 
   std::size_t PartCount() const { return partCount_; }
 
@@ -290,43 +310,45 @@ class PartCrew {
     return slots_[SlotOf(index)];
   }
   // The caller is done with the part, the last when the text ended in it; raises
-  // a colour writer's error.
+  // a file writer's error.
   void Merged(std::size_t index, bool last) {
     bool roomMade = false;
     {
       std::lock_guard lock(guard_);
       std::size_t doneWith = DoneWith();
       mergedCount_ = index + 1;
-      if (!colourThread_) colouredCount_ = mergedCount_;
-      if (last) colourEnd_ = mergedCount_;
-      if (colourError_) std::rethrow_exception(colourError_);
+      for (FileWriter& writer : writers_) {
+        if (!writer.Thread) writer.Written = mergedCount_;
+      }
+      if (last) writeEnd_ = mergedCount_;
+      if (writeError_) std::rethrow_exception(writeError_);
       roomMade = Released(doneWith);
     }
-    merged_.notify_one();  // for the colour writer
+    merged_.notify_all();  // for the file writers
     if (roomMade) roomMade_.notify_one();
   }
-  // Until the colour rows of every part merged are written; raises the colour
-  // writer's error.
-  void AwaitColours() {
+  // Until the rows of every part merged are written; raises a file writer's error.
+  void AwaitWriters() {
     std::unique_lock lock(guard_);
-    coloured_.wait(lock, [&] { return colouredCount_ == mergedCount_ || colourError_; });
-    if (colourError_) std::rethrow_exception(colourError_);
+    written_.wait(lock, [&] { return WrittenByAll() == mergedCount_ || writeError_; });
+    if (writeError_) std::rethrow_exception(writeError_);
   }
 
  private:
   static constexpr std::size_t kNoPart = ~std::size_t{0};
 
   std::size_t SlotOf(std::size_t index) const { return index % slots_.size(); }
-  std::size_t DoneWith() const { return std::min(mergedCount_, colouredCount_); }
-  // Whether the parts from doneWith on that both the caller and the colour writer
-  // are now done with free their rows' bytes (under the lock).
+  std::size_t WrittenByAll() const { return std::min(writers_[0].Written, writers_[1].Written); }
+  std::size_t DoneWith() const { return std::min(mergedCount_, WrittenByAll()); }
+  // Whether the parts from doneWith on that the caller and the file writers are
+  // now done with free their rows' bytes (under the lock).
   bool Released(std::size_t doneWith) {
     for (std::size_t index = doneWith; index < DoneWith(); ++index) heldTotal_ -= heldBytes_[SlotOf(index)];
     return DoneWith() > doneWith;
   }
   // Whether the next part may be taken (under the lock): while its slot is free
   // and the parts' rows held stay below the budget. Every part held is one the
-  // caller and the colour writer will be done with, so the budget frees again.
+  // caller and the file writers will be done with, so the budget frees again.
   bool RoomForNext() const { return next_ < DoneWith() + slots_.size() && heldTotal_ < heldBudget_; }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
@@ -389,33 +411,30 @@ class PartCrew {
     }
   }
 
-  void WriteColours(TextWriter& colour) {
+  void WriteFile(std::size_t file, TextWriter& writer) {
     for (std::size_t index = 0;; ++index) {
       {
         std::unique_lock lock(guard_);
-        merged_.wait(lock, [&] { return stopping_ || index < mergedCount_ || index >= colourEnd_; });
-        if (stopping_ || index >= colourEnd_) return;
+        merged_.wait(lock, [&] { return stopping_ || index < mergedCount_ || index >= writeEnd_; });
+        if (stopping_ || index >= writeEnd_) return;
       }
       const ScannedPart& part = slots_[SlotOf(index)];
       try {
-        if (!part.Empty) {
-          colour.Write(part.LeadColour);
-          colour.Write(part.Colour);
-        }
+        if (!part.Empty) WriteFileOfPart(part, kFilesOfPart[file], writer);
       } catch (...) {
         std::lock_guard lock(guard_);
-        colourError_ = std::current_exception();
-        coloured_.notify_one();
+        if (!writeError_) writeError_ = std::current_exception();
+        written_.notify_one();
         return;
       }
       bool roomMade = false;
       {
         std::lock_guard lock(guard_);
         std::size_t doneWith = DoneWith();
-        colouredCount_ = index + 1;
+        writers_[file].Written = index + 1;
         roomMade = Released(doneWith);
       }
-      coloured_.notify_one();  // for the caller, at the end
+      written_.notify_one();  // for the caller, at the end
       if (roomMade) roomMade_.notify_one();
     }
   }
@@ -432,21 +451,25 @@ class PartCrew {
   std::mutex guard_;
   std::condition_variable partDone_;  // the caller waits on it
   std::condition_variable roomMade_;  // the workers wait on it
-  std::condition_variable merged_;    // the colour writer waits on it
-  std::condition_variable coloured_;  // the caller waits on it, at the end
+  std::condition_variable merged_;    // the file writers wait on it
+  std::condition_variable written_;   // the caller waits on it, at the end
   std::vector<ScannedPart> slots_;
   std::vector<std::size_t> held_;       // by slot: the part scanned into it, or kNoPart
   std::vector<std::size_t> heldBytes_;  // by slot: the bytes of its rows
   std::size_t heldTotal_ = 0;           // of the parts scanned and not yet released
   std::size_t next_ = 0;                // the next part to take
   std::size_t mergedCount_ = 0;         // the parts the caller is done with
-  std::size_t colouredCount_ = 0;       // the parts whose colour rows are written
-  std::size_t colourEnd_;               // no colour rows are written from this part on
+  std::size_t writeEnd_;                // no rows are written from this part on
   std::size_t awaited_ = kNoPart;       // the part the caller waits for
   bool stopping_ = false;
-  std::exception_ptr colourError_;
+  std::exception_ptr writeError_;  // the first of a file writer
   std::vector<std::unique_ptr<WorkerThread>> threads_;
-  std::unique_ptr<WorkerThread> colourThread_;
+  // By file, as kFilesOfPart: its thread, if any, and the parts written into it.
+  struct FileWriter {
+    std::unique_ptr<WorkerThread> Thread;
+    std::size_t Written = 0;
+  };
+  std::array<FileWriter, kFilesOfPart.size()> writers_;
 };
 
 // ---- The parts in log order ----------------------------------------------------------
@@ -463,10 +486,11 @@ void AddCarriedCounts(CallRecord& call, const CallRecord& carried) {
 }
 
 // What the log's scan on one thread would have done with the part, done to scanner
-// and through the writers (the colour one only with writeColour); whether it was
+// and through the writers (each file's but where the crew has a thread for it);
+// whether it was
 // the last (it runs to the end of the log, or the text ended in it).
 bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size, BulletinWriter& writer,
-                     CallWriter* alsoTo, DateProgress& progress, PartScanner& lead, bool writeColour) {
+                     CallWriter* alsoTo, DateProgress& progress, PartScanner& lead, const PartCrew& crew) {
   for (const LogDate& date : part.Dates) ShowDate(scanner.LastDate, date, progress);
   const CallRecord carried = scanner.InCall ? scanner.Call : CallRecord{};
   if (part.CarriedRow) {
@@ -474,11 +498,8 @@ bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size,
     lead.MakeRow(*part.CarriedRow, part.LeadPlain, part.LeadColour);
     if (alsoTo != nullptr) alsoTo->WriteCall(*part.CarriedRow);
   }
-  writer.Plain->Write(part.LeadPlain);
-  writer.Plain->Write(part.Plain);
-  if (writeColour) {
-    writer.Colour->Write(part.LeadColour);
-    writer.Colour->Write(part.Colour);
+  for (std::size_t file = 0; file < kFilesOfPart.size(); ++file) {
+    if (!crew.HasWriter(file)) WriteFileOfPart(part, kFilesOfPart[file], *(writer.*kFilesOfPart[file].Writer));
   }
   if (alsoTo != nullptr) {
     for (const CallRecord& call : part.Calls) alsoTo->WriteCall(call);
@@ -496,7 +517,7 @@ bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size,
 
 // The bulletins' bytes sent on their way to the disk every few MiB, by the caller
 // while the parts' rows are written: the commit has little left to place, and the
-// colour writer, the slowest step, only writes.
+// file writers, the slowest steps, only write.
 class WrittenSender {
  public:
   void Wrote(const ScannedPart& part, BulletinWriter& writer) {
@@ -526,7 +547,7 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, Bull
                  ScanListener& listener, Threads& threads) {
   PartCrew crew(log, plan, scanner, writer, alsoTo != nullptr);
   if (!crew.Start(threads, plan.Workers)) return false;
-  crew.StartColourWriter(threads, *writer.Colour);
+  crew.StartFileWriters(threads, writer);
   PartScanner here(writer);  // for the parts scanned again and the carried rows
   WrittenSender sending;
   for (std::size_t index = 0; index < crew.PartCount(); ++index) {
@@ -534,13 +555,13 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, Bull
     bool ended = false;
     if (!part.Empty) {
       if (MustScanAgain(scanner, index, part)) here.Scan(log, StartFrom(scanner), alsoTo != nullptr, part);
-      ended = TakeScannedPart(scanner, part, plan.LogSize, writer, alsoTo, listener, here, !crew.HasColourWriter());
+      ended = TakeScannedPart(scanner, part, plan.LogSize, writer, alsoTo, listener, here, crew);
     }
     sending.Wrote(part, writer);
     crew.Merged(index, ended);  // the part may be taken for another from here on
     if (ended) break;
   }
-  crew.AwaitColours();
+  crew.AwaitWriters();
   return true;
 }
 

@@ -6,7 +6,7 @@
 // left open before it adds its counts and new-user mark to the part's first call,
 // or, when the part's date line does not open a call in the bulletin's period,
 // goes on through the part, which is then scanned again on the calling thread.
-// It writes the plain rows, and a thread of its own the colour rows.
+// A writer thread for each bulletin file writes the parts' rows into it in order.
 #pragma once
 
 #include <cstddef>

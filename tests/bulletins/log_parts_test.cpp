@@ -202,11 +202,12 @@ TEST(LogParts, AReadErrorComesAfterTheRowsBeforeIt) {
 }
 
 // Threads the host refuses: none, and the log is scanned on the calling thread;
-// one, and it scans while the calling thread writes both files.
+// past one, two or three, and the calling thread writes the files that have no
+// writer of their own.
 TEST(LogParts, RefusedThreadsGiveTheSameBytes) {
   const std::string log = RandomLog(5, 7000);
   NodeScan oneThread = Scan(log, {}, {});
-  for (std::size_t allowed : {0, 1}) {
+  for (std::size_t allowed : {0, 1, 2, 3}) {
     SCOPED_TRACE(std::to_string(allowed) + " threads allowed");
     TestThreads threads(4, allowed);
     ExpectSameScans(oneThread, Scan(log, {}, {.Workers = &threads, .LeastSize = 0, .PartSize = 400}));
