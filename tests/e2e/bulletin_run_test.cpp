@@ -1,6 +1,7 @@
 // Bulletin runs of the real binary in a scratch directory.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -455,6 +456,42 @@ TEST(BulletinRun, CtrlZEndsALogAlikeFromAFileAndThroughAFifo) {
   EXPECT_EQ(kHead + "No calls at all to this node\r\n", plain.substr(plain.find("\r\n") + 2));
   EXPECT_EQ(throughFifo.Plain(), plain);
   EXPECT_EQ(throughFifo.Colour(), fromFile.Colour());
+}
+
+// A log above 8 MiB is scanned in parts where processors are free: on all of them
+// and on one the bulletins are the same bytes, in each mode, with calls on three
+// days and every other one without a sign-off before the next separator.
+TEST(BulletinRun, ALargeLogGivesTheSameBulletinsOnOneProcessorAndOnAll) {
+  cpu_set_t allowed;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof allowed, &allowed));
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one processor: every run is on one thread";
+  std::string log;
+  for (int call = 0; log.size() < (std::size_t{9} << 20); ++call) {
+    std::string day = std::to_string(13 + call % 3);
+    log += kSeparator + "\r\n12:00 USER " + std::to_string(call % 97) + " [1] - TOWN at 2400 baud 03-" + day +
+           "-95\r\n12:01 FILE.ZIP downloaded\r\n";
+    if (call % 5 == 0) log += "12:02 New user\r\n";
+    if (call % 2 != 0) log += "12:09 Signed off NORMALLY\r\n";
+  }
+  for (const char* mode : {"/ALL", "", "/TODAY"}) {
+    SCOPED_TRACE(std::string("mode ") + mode);
+    std::vector<std::string> args;
+    if (*mode != '\0') args.push_back(mode);
+    std::string plain[2], colour[2];
+    for (bool oneProcessor : {false, true}) {
+      Board board(1, log);
+      RunOptions options;
+      options.Args = args;
+      options.FakeTime = kOnTheFifteenth;
+      options.OneProcessor = oneProcessor;
+      ASSERT_EQ(0, RunKorvalt(board.dir.Root(), options).ExitCode);
+      plain[oneProcessor] = board.Plain();
+      colour[oneProcessor] = board.Colour();
+    }
+    EXPECT_GT(plain[0].size(), 10000u);
+    EXPECT_TRUE(plain[0] == plain[1]);
+    EXPECT_TRUE(colour[0] == colour[1]);
+  }
 }
 
 // A log that would never end is not read: a device is refused, and a FIFO that no

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -75,9 +76,22 @@ bool UserMay(const passwd& user, const std::string& path, int mode) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// In the child: its first processor only.
+bool KeepOneProcessor() {
+  cpu_set_t allowed;
+  if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+  int first = 0;
+  while (first < CPU_SETSIZE && !CPU_ISSET(first, &allowed)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
+}
+
 // In the child before exec: become the user, then take the limits (the kernel checks
 // a process limit at setuid too, against the user's processes at that time).
 bool TakeUserAndLimit(const RunOptions& options) {
+  if (options.OneProcessor && !KeepOneProcessor()) return false;
   if (options.AsUser != nullptr && !Become(*options.AsUser)) return false;
   if (options.FileSizeLimit > 0) {
     signal(SIGXFSZ, SIG_DFL);

@@ -29,6 +29,7 @@ struct RunOptions {
   // Above 0: the largest file the run may write (RLIMIT_FSIZE, as ulimit -f), with
   // SIGXFSZ at its default action, whatever the test runner does with it.
   unsigned long FileSizeLimit = 0;
+  bool OneProcessor = false;  // the run may use only the first processor this one may
 };
 
 struct RunResult {
