@@ -52,7 +52,7 @@ std::string LiveCall(const LogScanner& scanner) {
 struct Options {
   RunMode Mode = RunMode::All;
   bool CallOpenBefore = false;  // a call the node's log before left open, with counts
-  std::string ReadFaultAt;      // a read error at the end of the log
+  std::string ReadFaultAt = {};  // a read error at the end of the log
 };
 
 NodeScan Scan(const std::string& log, const Options& options, const LogSplit& split) {
@@ -101,7 +101,9 @@ void ExpectSameInParts(const std::string& log, const Options& options, std::uint
   NodeScan oneThread = Scan(log, options, {});
   NodeScan parts =
       Scan(log, options, {.Workers = &threads, .LeastSize = 0, .PartSize = partSize, .HeldBudget = heldBudget});
-  if (partSize < log.size()) ASSERT_GT(threads.Started, 0u) << "the log was scanned in parts";
+  if (partSize < log.size()) {
+    ASSERT_GT(threads.Started, 0u) << "the log was scanned in parts";
+  }
   SCOPED_TRACE("parts of " + std::to_string(partSize));
   ExpectSameScans(oneThread, parts);
 }
