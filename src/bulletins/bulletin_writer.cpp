@@ -123,6 +123,17 @@ template <char C>
 constexpr Fill kFillOf = FillOf(C);
 constexpr const Fill& kBlanks = kFillOf<' '>;
 
+// How much of text a column of C's width shows: all of it, with no test, where
+// no text of its kind is wider than the column.
+template <Column C, std::size_t Max>
+std::size_t ShownLength(const ShortString<Max>& text) {
+  if constexpr (Max <= C.Width) {
+    return text.size();
+  } else {
+    return std::min(text.size(), C.Width);
+  }
+}
+
 // A text left-aligned in its column, cut to it: a move of the text's store, then
 // one of fill from the text's end.
 template <Column C, std::size_t Max>
@@ -131,7 +142,7 @@ void PutLeft(char* line, const ShortString<Max>& text, const Fill& fill) {
   static_assert(kMove <= kLongestMove && kMove <= Max);
   char* at = line + C.At;
   std::memcpy(at, text.Store().data(), kMove);
-  std::memcpy(at + std::min(text.size(), C.Width), fill.data(), kMove);
+  std::memcpy(at + ShownLength<C>(text), fill.data(), kMove);
 }
 
 // A text right-aligned in its column, cut to it: a move of blanks, then one of
@@ -142,7 +153,7 @@ void PutRight(char* line, const ShortString<Max>& text) {
   static_assert(kMove <= kLongestMove);
   char* at = line + C.At;
   std::memcpy(at, kBlanks.data(), kMove);
-  std::memcpy(at + C.Width - std::min(text.size(), C.Width), text.Store().data(), std::min(kMove, Max));
+  std::memcpy(at + C.Width - ShownLength<C>(text), text.Store().data(), std::min(kMove, Max));
 }
 
 // value's decimal text right-aligned in text (blanks in front, a minus for a

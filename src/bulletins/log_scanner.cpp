@@ -249,43 +249,82 @@ constexpr MarkerMask kSeparator = MarkerMask{1} << kMarkerTexts.IndexOf(kSeparat
 
 const SubstringSet kMarkers(std::span(kMarkerTexts.Texts.data(), kMarkerTexts.Count));
 
-// The rules that a line's markers rule out, by table: for each 8 markers, each
-// set of them found gives the rules that hold one of the others (bit r: rule r).
-// A line gets the first rule not ruled out; the last bit stands for no event.
+// The rules that a line's markers leave open, by table: for each 8 of the texts
+// (the last chunk also holds the separator, the last one), each set of them found
+// gives the rules that miss none of its texts (bit r: rule r), and the bit after
+// them, no event, unless the separator is among them: then none. A line gets
+// the first rule that every chunk leaves open, no event, or kSeparated when it
+// holds a separator (the date-line rule comes first; RuleOf finds its event).
 using RuleMask = std::uint32_t;
 constexpr std::size_t kRuleCount = std::size(kEventRules);
-static_assert(kRuleCount < 32, "a rule and no event are bits of a RuleMask");
+constexpr std::size_t kSeparated = kRuleCount + 1;
+static_assert(kSeparated < 32, "the rules, no event and a separator line are bits of a RuleMask");
+constexpr std::size_t kSeparatorIndex = kMarkerTexts.IndexOf(kSeparatorText);
+static_assert(kSeparatorIndex + 1 == kMarkerTexts.Count, "the separator is the last text");
 constexpr std::size_t kChunkBits = 8;
-constexpr std::size_t kChunks = (kMarkerTexts.Count + kChunkBits - 1) / kChunkBits;
-using RuledOut = std::array<std::array<RuleMask, 1u << kChunkBits>, kChunks>;
-constexpr RuledOut kRuledOut = [] {
+constexpr std::size_t kChunks = (kSeparatorIndex + kChunkBits - 1) / kChunkBits;  // as the rules' texts need
+constexpr std::size_t kLastChunkBits = kMarkerTexts.Count - (kChunks - 1) * kChunkBits;
+constexpr std::size_t ChunkBits(std::size_t chunk) { return chunk + 1 < kChunks ? kChunkBits : kLastChunkBits; }
+constexpr MarkerMask ChunkOf(MarkerMask found, std::size_t chunk) {
+  return found >> (chunk * kChunkBits) & ((MarkerMask{1} << ChunkBits(chunk)) - 1);
+}
+using RulesLeft = std::array<std::array<RuleMask, std::size_t{1} << std::max(kChunkBits, kLastChunkBits)>, kChunks>;
+constexpr RulesLeft kRulesLeft = [] {
   std::array<RuleMask, SubstringSet::kMostTexts> rulesWith{};
   for (std::size_t r = 0; r < kRuleCount; ++r) {
     for (const char* text : kEventRules[r].Markers) {
       if (text != nullptr) rulesWith[kMarkerTexts.IndexOf(text)] |= RuleMask{1} << r;
     }
   }
-  RuledOut table{};
+  RulesLeft table{};
   for (std::size_t chunk = 0; chunk < kChunks; ++chunk) {
-    for (std::size_t found = 0; found < table[chunk].size(); ++found) {
-      for (std::size_t bit = 0; bit < kChunkBits; ++bit) {
-        if ((found >> bit & 1u) == 0) table[chunk][found] |= rulesWith[chunk * kChunkBits + bit];
+    for (MarkerMask found = 0; found < MarkerMask{1} << ChunkBits(chunk); ++found) {
+      RuleMask left = (RuleMask{1} << kSeparated) - 1;
+      for (std::size_t bit = 0; bit < ChunkBits(chunk); ++bit) {
+        std::size_t text = chunk * kChunkBits + bit;
+        bool inLine = (found >> bit & 1u) != 0;
+        if (text == kSeparatorIndex) {
+          if (inLine) left = 0;
+        } else if (!inLine) {
+          left &= ~rulesWith[text];
+        }
       }
+      table[chunk][found] = left;
     }
   }
   return table;
 }();
 
-// The first rule whose markers all stand in the line (found: its markers).
-const EventRule& RuleOf(MarkerMask found) {
-  RuleMask out = 0;
-  for (std::size_t chunk = 0; chunk < kChunks; ++chunk) out |= kRuledOut[chunk][found >> (chunk * kChunkBits) & 0xffu];
-  auto first = static_cast<std::size_t>(std::countr_zero(~out | RuleMask{1} << kRuleCount));
-  return first < kRuleCount ? kEventRules[first] : kNoEvent;
+// The index of the first rule whose markers all stand in the line (found: its
+// markers), kRuleCount when there is none, kSeparated when it holds a separator
+// (whose chunk leaves nothing but that bit, which is always added).
+std::size_t RuleIndexOf(MarkerMask found) {
+  RuleMask left = ~RuleMask{0};
+  for (std::size_t chunk = 0; chunk < kChunks; ++chunk) left &= kRulesLeft[chunk][ChunkOf(found, chunk)];
+  return static_cast<std::size_t>(std::countr_zero(left | RuleMask{1} << kSeparated));
 }
 
 // The date-line rule: the line after a separator is read as a date line.
 constexpr bool NextIsDateLine(MarkerMask found) { return (found & kSeparator) != 0; }
+
+// The first rule whose markers all stand in the line, a separator or not.
+const EventRule& RuleOf(MarkerMask found) {
+  std::size_t first = RuleIndexOf(found & ~kSeparator);
+  return first < kRuleCount ? kEventRules[first] : kNoEvent;
+}
+
+// By RuleIndexOf, the counting of a line of a call when that is all the line
+// does, else null: what most lines of a call come to, found with no look at the
+// rule itself. A separator line opens a date line, so it has none.
+using Counting = void (*)(LogScanner& scanner);
+constexpr std::array<Counting, kSeparated + 1> kOnlyCounting = [] {
+  std::array<Counting, kSeparated + 1> counting{};
+  for (std::size_t r = 0; r < kRuleCount; ++r) {
+    if (kEventRules[r].Effect == CallEffect::CountsOnly) counting[r] = kEventRules[r].Count;
+  }
+  counting[kRuleCount] = kNoEvent.Count;
+  return counting;
+}();
 
 }  // namespace
 
@@ -375,9 +414,9 @@ class LogVisitor final : public LineVisitor {
         scanner_.ExpectDateLine = NextIsDateLine(found);
         return scanner_.ExpectDateLine;
       }
-      const EventRule& rule = RuleOf(found);
-      if (!NextIsDateLine(found) && rule.Effect == CallEffect::CountsOnly) {
-        rule.Count(scanner_);
+      Counting count = kOnlyCounting[RuleIndexOf(found)];
+      if (count != nullptr) {
+        count(scanner_);
         return false;
       }
     }

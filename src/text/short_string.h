@@ -4,10 +4,11 @@
 // can be copied and reset freely on the per-line path of a bulletin run.
 #pragma once
 
-#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -33,9 +34,12 @@ class ShortString {
   ShortString& operator=(const std::string& text) { return *this = std::string_view(text); }
 
   void Assign(std::string_view text) {
-    length_ = Kept(text.size());
+    // Copied by kept, not length_: the compiler takes the NULs' stores as able
+    // to change length_, and would warn of moves that a shorter text never makes.
+    std::uint8_t kept = Kept(text.size());
+    length_ = kept;
     chars_.fill('\0');
-    std::copy_n(text.data(), length_, chars_.data());
+    CopyUpTo<kLongestMove>(chars_.data(), text.data(), kept);
   }
 
   // Appends as much of text as still fits.
@@ -61,6 +65,22 @@ class ShortString {
 
  private:
   static std::uint8_t Kept(std::size_t size) { return static_cast<std::uint8_t>(size < Max ? size : Max); }
+
+  // Copies count (at most Max) characters in moves of one fixed size, the largest
+  // that count holds, the last of them ending at count (over part of the one
+  // before): a copy of a length known only at run time is a library call, which
+  // costs more than a text this short.
+  static constexpr std::size_t kLongestMove = std::bit_floor(Max < 16 ? Max : std::size_t{16});
+  template <std::size_t Size>
+  static void CopyUpTo(char* to, const char* from, std::size_t count) {
+    if constexpr (Size > 1) {
+      if (count < Size) return CopyUpTo<Size / 2>(to, from, count);
+      for (std::size_t at = 0; at + Size < count; at += Size) std::memcpy(to + at, from + at, Size);
+      std::memcpy(to + count - Size, from + count - Size, Size);
+    } else if (count == 1) {
+      *to = *from;
+    }
+  }
 
   std::array<char, Max> chars_{};
   std::uint8_t length_ = 0;

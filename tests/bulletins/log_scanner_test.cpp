@@ -89,7 +89,8 @@ TEST(LogScanner, EventTestsInTheirFixedOrder) {
 }
 
 // Every set of the rules' marker texts in one line gets the event of the first
-// rule whose markers all stand in it, as a plain search of the line finds them.
+// rule whose markers all stand in it, as a plain search of the line finds them,
+// whether a separator stands in the line too or not.
 TEST(LogScanner, EveryMixOfEventTextsGetsTheFirstRuleThatMatches) {
   std::vector<std::string> texts;
   for (const EventRule& rule : EventRules()) {
@@ -112,6 +113,7 @@ TEST(LogScanner, EveryMixOfEventTextsGetsTheFirstRuleThatMatches) {
       if (set >> k & 1u) line += " " + texts[k] + " ;";
     }
     ASSERT_EQ(expected(line), MarkLine(line).Event) << line;
+    ASSERT_EQ((LineMarks{true, expected(line)}), MarkLine(line + " --------------------")) << line;
   }
 }
 

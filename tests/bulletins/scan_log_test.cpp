@@ -94,8 +94,9 @@ std::string RandomLog(unsigned seed, std::size_t size) {
   std::mt19937 random(seed);
   const char* ends[] = {"\r\n", "\n", "\r"};
   std::vector<std::string> lines = kEventLines;
-  lines.insert(lines.end(), {"12:00 A USER [1] - TOWN at 2400 baud 03-14-95",
-                             "12:00 B USER [2] - CITY at 9600 baud 03-15-95", "--------------------", ""});
+  lines.insert(lines.end(),
+               {"12:00 A USER [1] - TOWN at 2400 baud 03-14-95", "12:00 B USER [2] - CITY at 9600 baud 03-15-95",
+                "--------------------", "12:07 B.ZIP downloaded --------------------", ""});
   std::string log;
   while (log.size() < size) {
     std::string padding(random() % 3 == 0 ? random() % 160 : 0, 'x');
