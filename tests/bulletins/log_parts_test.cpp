@@ -51,7 +51,7 @@ std::string LiveCall(const LogScanner& scanner) {
 
 struct Options {
   RunMode Mode = RunMode::All;
-  bool CallOpenBefore = false;  // a call the node's log before left open, with counts
+  bool CallOpenBefore = false;   // a call the node's log before left open, with counts
   std::string ReadFaultAt = {};  // a read error at the end of the log
 };
 
