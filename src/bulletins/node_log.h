@@ -29,7 +29,7 @@ struct LogSplit {
   static constexpr std::uint64_t kLeastSize = std::uint64_t{8} << 20;
   static constexpr std::uint64_t kPartSize = std::uint64_t{1} << 20;
   static constexpr std::size_t kHeldBudget = std::size_t{16} << 20;
-  static constexpr unsigned kMostWorkers = 14;
+  static constexpr unsigned kMostWorkers = 12;
   Threads* Workers = nullptr;  // null: the log is scanned on the calling thread
   std::uint64_t LeastSize = kLeastSize;
   std::uint64_t PartSize = kPartSize;
