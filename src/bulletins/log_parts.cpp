@@ -220,6 +220,9 @@ constexpr std::array<FileOfPart, 2> kFilesOfPart{
     {{&ScannedPart::LeadPlain, &ScannedPart::Plain, &BulletinWriter::Plain},
      {&ScannedPart::LeadColour, &ScannedPart::Colour, &BulletinWriter::Colour}}};
 
+// The order in which a worker writes its part: the colour file, the larger, first.
+constexpr std::array<std::size_t, 2> kWriteOrder{1, 0};
+
 void WriteFileOfPart(const ScannedPart& part, const FileOfPart& file, TextWriter& writer) {
   writer.Write(part.*file.Lead);
   writer.Write(part.*file.Rows);
@@ -246,22 +249,24 @@ LogScanner StartFrom(const LogScanner& scanner) {
 // ---- The parts side by side --------------------------------------------------------
 
 // The worker threads and the parts they hand over. Part k covers the log from its
-// start, found from its cut at k times the part size, to the next part's start;
-// each worker takes the next part not yet taken, finds its bounds and scans it
-// into a slot of its own. The caller takes the parts in order, then a writer for
-// each bulletin file (a thread of its own, when the host gives one) writes their
-// rows into it.
-// A part is taken only while two more parts than workers are held and the rows
-// held stay within a budget, which bounds the memory.
+// start, found from its cut at k times the part size, to the next part's start.
+// Each worker takes the next part not yet taken, finds its bounds and scans it
+// into a slot. Once the caller has taken the part (in log order), the same worker
+// writes the part's rows into each file as soon as the part before is written into
+// it, while the rows are still in its processor's cache: rows handed to another
+// processor to write cost several times more to copy into the files. The two
+// files are written side by side, the colour one (the larger) first. A part is
+// taken only while two more parts than workers are held and their rows stay
+// below a budget, which bounds the memory.
 class PartCrew {
  public:
-  PartCrew(InputFile& log, const PartPlan& plan, const LogScanner& scanner, const BulletinWriter& shape, bool keepCalls)
+  PartCrew(InputFile& log, const PartPlan& plan, const LogScanner& scanner, BulletinWriter& bulletins, bool keepCalls)
       : log_(log),
         size_(plan.LogSize),
         partSize_(plan.PartSize),
         heldBudget_(plan.HeldBudget),
         partCount_(static_cast<std::size_t>((plan.LogSize + plan.PartSize - 1) / plan.PartSize)),
-        shape_(shape),
+        bulletins_(bulletins),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),
         writeEnd_(partCount_) {}
@@ -271,8 +276,7 @@ class PartCrew {
       stopping_ = true;
     }
     roomMade_.notify_all();
-    merged_.notify_all();
-    for (FileWriter& writer : writers_) writer.Thread.reset();
+    for (std::size_t slot = 0; slot < slots_.size(); ++slot) turns_[slot].notify_all();
     threads_.clear();  // each waits for its thread
   }
   PartCrew(const PartCrew&) = delete;
@@ -283,6 +287,7 @@ class PartCrew {
     slots_.resize(std::size_t{count} + 2);
     held_.assign(slots_.size(), kNoPart);
     heldBytes_.assign(slots_.size(), 0);
+    turns_ = std::make_unique<std::condition_variable[]>(slots_.size());
     for (unsigned i = 0; i < count; ++i) {
       std::unique_ptr<WorkerThread> thread = threads.Start([this] { Work(); });
       if (!thread) break;
@@ -290,15 +295,6 @@ class PartCrew {
     }
     return !threads_.empty();
   }
-  // The files' writers, where the host gives threads for them; the caller writes
-  // into a file that has none itself.
-  void StartFileWriters(Threads& threads, BulletinWriter& bulletins) {
-    for (std::size_t file = 0; file < writers_.size(); ++file) {
-      TextWriter& writer = *(bulletins.*kFilesOfPart[file].Writer);
-      writers_[file].Thread = threads.Start([this, file, &writer] { WriteFile(file, writer); });
-    }
-  }
-  bool HasWriter(std::size_t file) const { return writers_[file].Thread != nullptr; }
 
   std::size_t PartCount() const { return partCount_; }
 
@@ -309,28 +305,21 @@ class PartCrew {
     partDone_.wait(lock, [&] { return held_[SlotOf(index)] == index; });
     return slots_[SlotOf(index)];
   }
-  // The caller is done with the part, the last when the text ended in it; raises
-  // a file writer's error.
+  // The caller is done with the part, the last when the text ended in it: its
+  // worker may write it. Raises a worker's write error.
   void Merged(std::size_t index, bool last) {
-    bool roomMade = false;
     {
       std::lock_guard lock(guard_);
-      std::size_t doneWith = DoneWith();
       mergedCount_ = index + 1;
-      for (FileWriter& writer : writers_) {
-        if (!writer.Thread) writer.Written = mergedCount_;
-      }
       if (last) writeEnd_ = mergedCount_;
       if (writeError_) std::rethrow_exception(writeError_);
-      roomMade = Released(doneWith);
     }
-    merged_.notify_all();  // for the file writers
-    if (roomMade) roomMade_.notify_one();
+    turns_[SlotOf(index)].notify_one();
   }
-  // Until the rows of every part merged are written; raises a file writer's error.
-  void AwaitWriters() {
+  // Until every part merged is written; raises a worker's write error.
+  void AwaitWritten() {
     std::unique_lock lock(guard_);
-    written_.wait(lock, [&] { return WrittenByAll() == mergedCount_ || writeError_; });
+    written_.wait(lock, [&] { return WrittenIntoBoth() == mergedCount_ || writeError_; });
     if (writeError_) std::rethrow_exception(writeError_);
   }
 
@@ -338,18 +327,17 @@ class PartCrew {
   static constexpr std::size_t kNoPart = ~std::size_t{0};
 
   std::size_t SlotOf(std::size_t index) const { return index % slots_.size(); }
-  std::size_t WrittenByAll() const { return std::min(writers_[0].Written, writers_[1].Written); }
-  std::size_t DoneWith() const { return std::min(mergedCount_, WrittenByAll()); }
-  // Whether the parts from doneWith on that the caller and the file writers are
-  // now done with free their rows' bytes (under the lock).
-  bool Released(std::size_t doneWith) {
-    for (std::size_t index = doneWith; index < DoneWith(); ++index) heldTotal_ -= heldBytes_[SlotOf(index)];
-    return DoneWith() > doneWith;
+  std::size_t WrittenIntoBoth() const { return std::min(writtenInto_[0], writtenInto_[1]); }
+  // Whether the parts written into both files since `before` free their slots and
+  // their rows' bytes (under the lock).
+  bool Released(std::size_t before) {
+    for (std::size_t index = before; index < WrittenIntoBoth(); ++index) heldTotal_ -= heldBytes_[SlotOf(index)];
+    return WrittenIntoBoth() > before;
   }
   // Whether the next part may be taken (under the lock): while its slot is free
-  // and the parts' rows held stay below the budget. Every part held is one the
-  // caller and the file writers will be done with, so the budget frees again.
-  bool RoomForNext() const { return next_ < DoneWith() + slots_.size() && heldTotal_ < heldBudget_; }
+  // and the parts' rows held stay below the budget. Every part held is one that
+  // will be written, so the budget frees again.
+  bool RoomForNext() const { return next_ < WrittenIntoBoth() + slots_.size() && heldTotal_ < heldBudget_; }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
   void FindBounds(std::size_t index, ScannedPart& part) const {
@@ -382,7 +370,7 @@ class PartCrew {
   }
 
   void Work() {
-    PartScanner scanner(shape_);
+    PartScanner scanner(bulletins_);
     for (;;) {
       std::size_t index = 0;
       {
@@ -408,35 +396,44 @@ class PartCrew {
         awaited = awaited_ == index;
       }
       if (awaited) partDone_.notify_one();  // only the caller waits for parts
+      for (std::size_t file : kWriteOrder) {
+        if (!WriteInTurn(index, part, file)) return;
+      }
     }
   }
 
-  void WriteFile(std::size_t file, TextWriter& writer) {
-    for (std::size_t index = 0;; ++index) {
-      {
-        std::unique_lock lock(guard_);
-        merged_.wait(lock, [&] { return stopping_ || index < mergedCount_ || index >= writeEnd_; });
-        if (stopping_ || index >= writeEnd_) return;
-      }
-      const ScannedPart& part = slots_[SlotOf(index)];
-      try {
-        if (!part.Empty) WriteFileOfPart(part, kFilesOfPart[file], writer);
-      } catch (...) {
-        std::lock_guard lock(guard_);
-        if (!writeError_) writeError_ = std::current_exception();
-        written_.notify_one();
-        return;
-      }
-      bool roomMade = false;
-      {
-        std::lock_guard lock(guard_);
-        std::size_t doneWith = DoneWith();
-        writers_[file].Written = index + 1;
-        roomMade = Released(doneWith);
-      }
-      written_.notify_one();  // for the caller, at the end
-      if (roomMade) roomMade_.notify_one();
+  // Writes the part into one file once the caller has taken it and the part before
+  // is written into that file; false when it is not to be written (the text ended
+  // before it, a write failed, the crew stops).
+  bool WriteInTurn(std::size_t index, const ScannedPart& part, std::size_t file) {
+    {
+      std::unique_lock lock(guard_);
+      turns_[SlotOf(index)].wait(lock, [&] {
+        return stopping_ || writeError_ || index >= writeEnd_ || (index < mergedCount_ && writtenInto_[file] == index);
+      });
+      if (stopping_ || writeError_ || index >= writeEnd_) return false;
     }
+    try {
+      if (!part.Empty) WriteFileOfPart(part, kFilesOfPart[file], *(bulletins_.*kFilesOfPart[file].Writer));
+    } catch (...) {
+      {
+        std::lock_guard lock(guard_);
+        writeError_ = std::current_exception();
+      }
+      written_.notify_one();
+      return false;
+    }
+    bool roomMade = false;
+    {
+      std::lock_guard lock(guard_);
+      std::size_t before = WrittenIntoBoth();
+      writtenInto_[file] = index + 1;
+      roomMade = Released(before);
+    }
+    turns_[SlotOf(index + 1)].notify_one();  // its worker may wait for this file
+    written_.notify_one();                   // for the caller, at the end
+    if (roomMade) roomMade_.notify_one();
+    return true;
   }
 
   InputFile& log_;
@@ -444,32 +441,27 @@ class PartCrew {
   std::uint64_t partSize_;
   std::size_t heldBudget_;
   std::size_t partCount_;
-  const BulletinWriter& shape_;
+  BulletinWriter& bulletins_;
   bool keepCalls_;
   LogScanner first_;  // the scanner as the log's first part starts, its totals cleared
 
   std::mutex guard_;
-  std::condition_variable partDone_;  // the caller waits on it
-  std::condition_variable roomMade_;  // the workers wait on it
-  std::condition_variable merged_;    // the file writers wait on it
-  std::condition_variable written_;   // the caller waits on it, at the end
+  std::condition_variable partDone_;                  // the caller waits on it for a part
+  std::condition_variable roomMade_;                  // the workers wait on it for a part to take
+  std::condition_variable written_;                   // the caller waits on it, at the end
+  std::unique_ptr<std::condition_variable[]> turns_;  // by slot: its part's worker waits to write
   std::vector<ScannedPart> slots_;
-  std::vector<std::size_t> held_;       // by slot: the part scanned into it, or kNoPart
-  std::vector<std::size_t> heldBytes_;  // by slot: the bytes of its rows
-  std::size_t heldTotal_ = 0;           // of the parts scanned and not yet released
-  std::size_t next_ = 0;                // the next part to take
-  std::size_t mergedCount_ = 0;         // the parts the caller is done with
-  std::size_t writeEnd_;                // no rows are written from this part on
-  std::size_t awaited_ = kNoPart;       // the part the caller waits for
+  std::vector<std::size_t> held_;             // by slot: the part scanned into it, or kNoPart
+  std::vector<std::size_t> heldBytes_;        // by slot: the bytes of its rows
+  std::size_t heldTotal_ = 0;                 // of the parts scanned and not yet written into both
+  std::size_t next_ = 0;                      // the next part to take
+  std::size_t mergedCount_ = 0;               // the parts the caller is done with
+  std::array<std::size_t, 2> writtenInto_{};  // by file: the parts written into it
+  std::size_t writeEnd_;                      // no part is written from this one on
+  std::size_t awaited_ = kNoPart;             // the part the caller waits for
   bool stopping_ = false;
-  std::exception_ptr writeError_;  // the first of a file writer
+  std::exception_ptr writeError_;
   std::vector<std::unique_ptr<WorkerThread>> threads_;
-  // By file, as kFilesOfPart: its thread, if any, and the parts written into it.
-  struct FileWriter {
-    std::unique_ptr<WorkerThread> Thread;
-    std::size_t Written = 0;
-  };
-  std::array<FileWriter, kFilesOfPart.size()> writers_;
 };
 
 // ---- The parts in log order ----------------------------------------------------------
@@ -486,20 +478,16 @@ void AddCarriedCounts(CallRecord& call, const CallRecord& carried) {
 }
 
 // What the log's scan on one thread would have done with the part, done to scanner
-// and through the writers (each file's but where the crew has a thread for it);
-// whether it was
-// the last (it runs to the end of the log, or the text ended in it).
-bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size, BulletinWriter& writer,
-                     CallWriter* alsoTo, DateProgress& progress, PartScanner& lead, const PartCrew& crew) {
+// and through alsoTo, but for writing the rows, which the part's worker does;
+// whether it was the last (it runs to the end of the log, or the text ended in it).
+bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size, CallWriter* alsoTo,
+                     DateProgress& progress, PartScanner& lead) {
   for (const LogDate& date : part.Dates) ShowDate(scanner.LastDate, date, progress);
   const CallRecord carried = scanner.InCall ? scanner.Call : CallRecord{};
   if (part.CarriedRow) {
     AddCarriedCounts(*part.CarriedRow, carried);
     lead.MakeRow(*part.CarriedRow, part.LeadPlain, part.LeadColour);
     if (alsoTo != nullptr) alsoTo->WriteCall(*part.CarriedRow);
-  }
-  for (std::size_t file = 0; file < kFilesOfPart.size(); ++file) {
-    if (!crew.HasWriter(file)) WriteFileOfPart(part, kFilesOfPart[file], *(writer.*kFilesOfPart[file].Writer));
   }
   if (alsoTo != nullptr) {
     for (const CallRecord& call : part.Calls) alsoTo->WriteCall(call);
@@ -516,8 +504,7 @@ bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size,
 }
 
 // The bulletins' bytes sent on their way to the disk every few MiB, by the caller
-// while the parts' rows are written: the commit has little left to place, and the
-// file writers, the slowest steps, only write.
+// while the workers write the parts' rows: the commit has little left to place.
 class WrittenSender {
  public:
   void Wrote(const ScannedPart& part, BulletinWriter& writer) {
@@ -547,7 +534,6 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, Bull
                  ScanListener& listener, Threads& threads) {
   PartCrew crew(log, plan, scanner, writer, alsoTo != nullptr);
   if (!crew.Start(threads, plan.Workers)) return false;
-  crew.StartFileWriters(threads, writer);
   PartScanner here(writer);  // for the parts scanned again and the carried rows
   WrittenSender sending;
   for (std::size_t index = 0; index < crew.PartCount(); ++index) {
@@ -555,13 +541,13 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, Bull
     bool ended = false;
     if (!part.Empty) {
       if (MustScanAgain(scanner, index, part)) here.Scan(log, StartFrom(scanner), alsoTo != nullptr, part);
-      ended = TakeScannedPart(scanner, part, plan.LogSize, writer, alsoTo, listener, here, crew);
+      ended = TakeScannedPart(scanner, part, plan.LogSize, alsoTo, listener, here);
     }
     sending.Wrote(part, writer);
     crew.Merged(index, ended);  // the part may be taken for another from here on
     if (ended) break;
   }
-  crew.AwaitWriters();
+  crew.AwaitWritten();
   return true;
 }
 
