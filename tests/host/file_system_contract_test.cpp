@@ -197,7 +197,7 @@ TEST_P(FileSystemContract, PartsOfAFileReadTheirOwnBytesBesideItsReader) {
   ASSERT_EQ(std::optional<std::uint64_t>(bytes.size()), file->PartedSize());
   char first[5];
   ASSERT_EQ(5u, file->Read(first, sizeof first));
-  const std::uint64_t cuts[] = {0, 1, 4096, 50000, bytes.size() - 1, bytes.size()};
+  const std::size_t cuts[] = {0, 1, 4096, 50000, bytes.size() - 1, bytes.size()};
   std::vector<std::string> parts(std::size(cuts) - 1);
   std::vector<std::thread> readers;
   for (std::size_t p = 0; p + 1 < std::size(cuts); ++p) {

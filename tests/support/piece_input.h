@@ -43,7 +43,8 @@ class PieceInput final : public InputFile {
   std::unique_ptr<InputFile> Part(std::uint64_t from, std::uint64_t to) override {
     PieceOptions options = options_;
     if (to < bytes_->size()) options.ReadFaultAt.clear();
-    return std::unique_ptr<PieceInput>(new PieceInput(bytes_, from, std::move(options), to));
+    return std::unique_ptr<PieceInput>(
+        new PieceInput(bytes_, static_cast<std::size_t>(from), std::move(options), static_cast<std::size_t>(to)));
   }
 
  private:
