@@ -20,23 +20,36 @@ namespace {
 
 // ---- Where the parts start ------------------------------------------------------
 
-// The bytes of a log from an offset on, one at a time, read a block at a time.
+// The bytes of a log from an offset on, read a block at a time, as a search for a
+// part's start goes over them: from line stop to line stop.
 class ByteStream {
  public:
   ByteStream(InputFile& log, std::uint64_t from, std::uint64_t size) : in_(log.Part(from, size)), offset_(from) {}
 
-  // The next byte, or -1 at the end of the file.
-  int Next() {
-    int byte = Peek();
-    if (byte >= 0) {
-      ++at_;
-      ++offset_;
+  // Moves past the next line stop (CR, LF or Ctrl-Z) and gives it, or -1 at the
+  // end of the file; the bytes before it go to head, when given, up to
+  // kLogLineLength in all.
+  int PassStop(std::string* head) {
+    for (;;) {
+      if (at_ == filled_ && !Refill()) return -1;
+      const char* start = block_.get() + at_;
+      const char* end = block_.get() + filled_;
+      const char* stop = std::find_if(start, end, [](char c) { return c == '\n' || c == '\r' || c == kEndOfText; });
+      auto length = static_cast<std::size_t>(stop - start);
+      if (head != nullptr && head->size() < kLogLineLength) {
+        head->append(start, std::min(length, kLogLineLength - head->size()));
+      }
+      Skip(length);
+      if (stop != end) {
+        Skip(1);
+        return static_cast<unsigned char>(*stop);
+      }
     }
-    return byte;
   }
-  int Peek() {
-    if (at_ == filled_ && !Refill()) return -1;
-    return static_cast<unsigned char>(block_[at_]);
+  // Moves past the next byte when it is byte.
+  void PassIf(char byte) {
+    if (at_ == filled_ && !Refill()) return;
+    if (block_[at_] == byte) Skip(1);
   }
   // The offset in the log of the next byte.
   std::uint64_t Offset() const { return offset_; }
@@ -48,6 +61,10 @@ class ByteStream {
     at_ = 0;
     filled_ = in_->Read(block_.get(), kBlockSize);
     return filled_ > 0;
+  }
+  void Skip(std::size_t count) {
+    at_ += count;
+    offset_ += count;
   }
 
   std::unique_ptr<InputFile> in_;
@@ -68,14 +85,10 @@ std::optional<std::uint64_t> NextPartStart(InputFile& log, std::uint64_t from, s
   std::string head;    // the line's first kLogLineLength bytes
   bool whole = false;  // the line being read starts at or after from
   for (;;) {
-    int byte = bytes.Next();
-    if (byte < 0 || byte == kEndOfText) return size;
-    if (byte != '\r' && byte != '\n') {
-      if (whole && head.size() < kLogLineLength) head += static_cast<char>(byte);
-      continue;
-    }
-    if (byte == '\r' && bytes.Peek() == '\n') bytes.Next();
-    if (whole && MarkLine(head).Separator) return bytes.Offset();
+    int stop = bytes.PassStop(whole ? &head : nullptr);
+    if (stop < 0 || stop == kEndOfText) return size;
+    if (stop == '\r') bytes.PassIf('\n');
+    if (whole && HoldsSeparator(head)) return bytes.Offset();
     if (bytes.Offset() >= limit) return std::nullopt;
     whole = true;
     head.clear();
@@ -285,6 +298,7 @@ class PartCrew {
   // The workers; false when the host gave none.
   bool Start(Threads& threads, unsigned count) {
     slots_.resize(std::size_t{count} + 2);
+    cuts_.resize(partCount_);
     held_.assign(slots_.size(), kNoPart);
     heldBytes_.assign(slots_.size(), 0);
     turns_ = std::make_unique<std::condition_variable[]>(slots_.size());
@@ -340,7 +354,7 @@ class PartCrew {
   bool RoomForNext() const { return next_ < WrittenIntoBoth() + slots_.size() && heldTotal_ < heldBudget_; }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
-  void FindBounds(std::size_t index, ScannedPart& part) const {
+  void FindBounds(std::size_t index, ScannedPart& part) {
     part.Empty = false;
     part.From = 0;
     if (index > 0) {
@@ -364,9 +378,18 @@ class PartCrew {
       part.To = size_;
     }
   }
-  std::optional<std::uint64_t> StartAtCut(std::size_t index) const {
+  // Each cut's start is searched once: by the worker of the part before it or by
+  // its own, whichever comes first.
+  std::optional<std::uint64_t> StartAtCut(std::size_t index) {
+    {
+      std::lock_guard lock(guard_);
+      if (cuts_[index].Known) return cuts_[index].Start;
+    }
     std::uint64_t cut = index * partSize_;
-    return NextPartStart(log_, cut, cut + partSize_, size_);
+    std::optional<std::uint64_t> start = NextPartStart(log_, cut, cut + partSize_, size_);
+    std::lock_guard lock(guard_);
+    cuts_[index] = {true, start};
+    return start;
   }
 
   void Work() {
@@ -451,6 +474,11 @@ class PartCrew {
   std::condition_variable written_;                   // the caller waits on it, at the end
   std::unique_ptr<std::condition_variable[]> turns_;  // by slot: its part's worker waits to write
   std::vector<ScannedPart> slots_;
+  struct CutStart {
+    bool Known = false;
+    std::optional<std::uint64_t> Start;
+  };
+  std::vector<CutStart> cuts_;                // by part: its cut's start, once searched
   std::vector<std::size_t> held_;             // by slot: the part scanned into it, or kNoPart
   std::vector<std::size_t> heldBytes_;        // by slot: the bytes of its rows
   std::size_t heldTotal_ = 0;                 // of the parts scanned and not yet written into both

@@ -371,6 +371,8 @@ LineMarks MarkLine(std::string_view line) {
   return LineMarks{NextIsDateLine(found), RuleOf(found).Event};
 }
 
+bool HoldsSeparator(std::string_view line) { return line.find(kSeparatorText) != std::string_view::npos; }
+
 const SubstringSet& LogMarkers() { return kMarkers; }
 
 std::span<const EventRule> EventRules() { return kEventRules; }

@@ -158,6 +158,8 @@ void ShowDate(ShownDate& last, const LogDate& date, DateProgress& progress);
 // The counters of both, each wrapping at its width.
 NodeTotals operator+(const NodeTotals& a, const NodeTotals& b);
 LineMarks MarkLine(std::string_view line);
+// Whether a line holds the separator (MarkLine's Separator), found straight.
+bool HoldsSeparator(std::string_view line);
 // The texts the event tests look for (the separator's among them), for a
 // MarkedLineReader to find in each line.
 const SubstringSet& LogMarkers();

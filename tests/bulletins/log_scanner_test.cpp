@@ -235,6 +235,7 @@ TEST(LogScanner, SeparatorNeedsTwentyDashesInARow) {
     Scan scan;
     scan.Lines({line});
     EXPECT_EQ(isSeparator, scan.scanner.ExpectDateLine);
+    EXPECT_EQ(isSeparator, HoldsSeparator(line)) << "the straight test, as a part's start is found";
   }
 }
 
