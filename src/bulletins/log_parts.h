@@ -6,7 +6,8 @@
 // left open before it adds its counts and new-user mark to the part's first call,
 // or, when the part's date line does not open a call in the bulletin's period,
 // goes on through the part, which is then scanned again on the calling thread.
-// A writer thread for each bulletin file writes the parts' rows into it in order.
+// Each part's worker then writes its rows into each file in turn, while they are
+// in its processor's cache.
 #pragma once
 
 #include <cstddef>

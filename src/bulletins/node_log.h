@@ -23,8 +23,9 @@ namespace korvalt {
 // A part is about kPartSize: large enough that the cuts cost nothing, small
 // enough that the parts held for their turn stay within a few tens of MiB; no
 // part is taken while their rows pass kHeldBudget, as a log of short calls gives
-// more rows' bytes than it has. Past kMostWorkers, the two files' writers are
-// the slower step and more workers only share the processors' caches.
+// more rows' bytes than it has. kMostWorkers is a middle course: fewer workers
+// take more wall time, more take more processor time, as they share the
+// processors' memory and caches.
 struct LogSplit {
   static constexpr std::uint64_t kLeastSize = std::uint64_t{8} << 20;
   static constexpr std::uint64_t kPartSize = std::uint64_t{1} << 20;
