@@ -278,7 +278,7 @@ class PartCrew {
         size_(plan.LogSize),
         partSize_(plan.PartSize),
         heldBudget_(plan.HeldBudget),
-        partCount_(static_cast<std::size_t>((plan.LogSize + plan.PartSize - 1) / plan.PartSize)),
+        partCount_(static_cast<std::size_t>(plan.PartCount())),
         bulletins_(bulletins),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),

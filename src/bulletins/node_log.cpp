@@ -39,12 +39,9 @@ bool ScannedInParts(LogScanner& scanner, InputFile& log, BulletinWriter& writer,
   if (!size || *size < split.LeastSize) return false;
   unsigned processors = split.Workers->FreeProcessors();
   if (processors < 2) return false;
-  std::uint64_t parts = (*size + split.PartSize - 1) / split.PartSize;
-  if (parts < 2) return false;
-  PartPlan plan{.LogSize = *size,
-                .PartSize = split.PartSize,
-                .Workers = static_cast<unsigned>(std::min<std::uint64_t>({processors, parts, LogSplit::kMostWorkers})),
-                .HeldBudget = split.HeldBudget};
+  PartPlan plan{.LogSize = *size, .PartSize = split.PartSize, .Workers = 0, .HeldBudget = split.HeldBudget};
+  if (plan.PartCount() < 2) return false;
+  plan.Workers = static_cast<unsigned>(std::min<std::uint64_t>({processors, plan.PartCount(), LogSplit::kMostWorkers}));
   return ScanInParts(scanner, log, plan, writer, alsoTo, listener, *split.Workers);
 }
 
