@@ -97,27 +97,12 @@ std::optional<std::uint64_t> NextPartStart(InputFile& log, std::uint64_t from, s
 
 // ---- One part's scan --------------------------------------------------------------
 
-// A bulletin file held in memory: a part's rows until its turn, in the string
-// that bytes points to at the time.
-class HeldBytes final : public OutputFile {
- public:
-  explicit HeldBytes(std::string*& bytes) : bytes_(bytes) {}
-  void Write(const char* data, std::size_t size) override { bytes_->append(data, size); }
-  void Commit() override {}
-
- private:
-  std::string*& bytes_;
-};
-
-// Empties bytes, keeping its room for the next part's rows unless an unusual part
+// Empties text, keeping its room for the next part's rows unless an unusual part
 // made it large.
-void KeepRoomOf(std::string& bytes) {
+void KeepRoomOf(HeldText& text) {
   constexpr std::size_t kKeptRoom = std::size_t{4} << 20;
-  if (bytes.capacity() > kKeptRoom) {
-    std::string().swap(bytes);
-  } else {
-    bytes.clear();
-  }
+  if (text.Capacity > kKeptRoom) text = HeldText{};
+  text.Size = 0;
 }
 
 // A part of the log and what its scan gives, kept until the part's turn. Its
@@ -126,14 +111,14 @@ struct ScannedPart {
   bool Empty = false;  // no part starts at its cut: the part before takes its bytes
   std::uint64_t From = 0;
   std::uint64_t To = 0;
-  std::string Plain;
-  std::string Colour;
+  HeldText Plain;
+  HeldText Colour;
   std::vector<CallRecord> Calls;  // with a call writer: the calls of the rows in Plain
   // The part's first row while its call's counts may go on from before the part,
   // and its lines, made at its turn, before the rows of Plain and Colour.
   std::optional<CallRecord> CarriedRow;
-  std::string LeadPlain;
-  std::string LeadColour;
+  HeldText LeadPlain;
+  HeldText LeadColour;
   std::vector<LogDate> Dates;  // each that differs from the one before
   LogScanner End;              // Totals: the part's own
   bool EndOfText = false;      // a Ctrl-Z ended the text in it
@@ -144,8 +129,8 @@ struct ScannedPart {
     KeepRoomOf(Colour);
     Calls.clear();
     CarriedRow.reset();
-    LeadPlain.clear();
-    LeadColour.clear();
+    LeadPlain.Size = 0;
+    LeadColour.Size = 0;
     Dates.clear();
     EndOfText = false;
     Error = nullptr;
@@ -176,20 +161,21 @@ class PartListener final : public ScanListener {
 };
 
 // Scans parts, one after another, each into rows built as shape builds them. It
-// keeps its reader's and writers' buffers from part to part, so that a part
+// keeps its reader's buffer and its row layout from part to part, so that a part
 // allocates nothing but what its findings need.
 class PartScanner {
  public:
   explicit PartScanner(const BulletinWriter& shape)
-      : writer_{&plain_, &colour_, shape.Ansi, shape.Colours, {}, {}}, reader_(nullptr, LogMarkers()) {}
+      : writer_{nullptr, nullptr, shape.Ansi, shape.Colours, {}, {}}, reader_(nullptr, LogMarkers()) {}
 
   // The part's bytes scanned from start into it. Any error is kept in it, with the
   // rows before it.
   void Scan(InputFile& log, const LogScanner& start, bool keepCalls, ScannedPart& part) {
     part.ClearFindings();
     part.End = start;
-    plainBytes_ = &part.Plain;
-    colourBytes_ = &part.Colour;
+    TextWriter plain(part.Plain);
+    TextWriter colour(part.Colour);
+    Into(plain, colour);
     PartListener listener(part, writer_, keepCalls);
     try {
       reader_.Reopen(log.Part(part.From, part.To));
@@ -199,34 +185,32 @@ class PartScanner {
     } catch (...) {
       part.Error = std::current_exception();
     }
-    plain_.Flush();
-    colour_.Flush();
   }
 
   // The two lines of a caller row, as the rows of the parts are built.
-  void MakeRow(const CallRecord& call, std::string& plain, std::string& colour) {
-    plain.clear();
-    colour.clear();
-    plainBytes_ = &plain;
-    colourBytes_ = &colour;
+  void MakeRow(const CallRecord& call, HeldText& plainText, HeldText& colourText) {
+    plainText.Size = 0;
+    colourText.Size = 0;
+    TextWriter plain(plainText);
+    TextWriter colour(colourText);
+    Into(plain, colour);
     WriteCallerRow(writer_, call);
-    plain_.Flush();
-    colour_.Flush();
   }
 
  private:
-  std::string* plainBytes_ = nullptr;  // the part's, from its scan on
-  std::string* colourBytes_ = nullptr;
-  TextWriter plain_{std::make_unique<HeldBytes>(plainBytes_)};
-  TextWriter colour_{std::make_unique<HeldBytes>(colourBytes_)};
+  void Into(TextWriter& plain, TextWriter& colour) {
+    writer_.Plain = &plain;
+    writer_.Colour = &colour;
+  }
+
   BulletinWriter writer_;
   MarkedLineReader reader_;
 };
 
 // One bulletin file's bytes of a part: its carried row's line, then its rows.
 struct FileOfPart {
-  std::string ScannedPart::*Lead;
-  std::string ScannedPart::*Rows;
+  HeldText ScannedPart::*Lead;
+  HeldText ScannedPart::*Rows;
   TextWriter* BulletinWriter::*Writer;
 };
 constexpr std::array<FileOfPart, 2> kFilesOfPart{
@@ -237,8 +221,8 @@ constexpr std::array<FileOfPart, 2> kFilesOfPart{
 constexpr std::array<std::size_t, 2> kWriteOrder{1, 0};
 
 void WriteFileOfPart(const ScannedPart& part, const FileOfPart& file, TextWriter& writer) {
-  writer.Write(part.*file.Lead);
-  writer.Write(part.*file.Rows);
+  writer.Write((part.*file.Lead).View());
+  writer.Write((part.*file.Rows).View());
 }
 
 // How a part after the first is scanned: as if its date line followed a call that
@@ -414,7 +398,7 @@ class PartCrew {
       {
         std::lock_guard lock(guard_);
         held_[SlotOf(index)] = index;
-        heldBytes_[SlotOf(index)] = part.Plain.size() + part.Colour.size();
+        heldBytes_[SlotOf(index)] = part.Plain.Size + part.Colour.Size;
         heldTotal_ += heldBytes_[SlotOf(index)];
         awaited = awaited_ == index;
       }
@@ -535,8 +519,8 @@ bool TakeScannedPart(LogScanner& scanner, ScannedPart& part, std::uint64_t size,
 // while the workers write the parts' rows: the commit has little left to place.
 class WrittenSender {
  public:
-  void Wrote(const ScannedPart& part, BulletinWriter& writer) {
-    unsent_ += part.Plain.size() + part.Colour.size();
+  void Wrote(std::size_t bytes, BulletinWriter& writer) {
+    unsent_ += bytes;
     if (unsent_ < kStep) return;
     writer.Plain->SendWritten();
     writer.Colour->SendWritten();
@@ -571,8 +555,9 @@ bool ScanInParts(LogScanner& scanner, InputFile& log, const PartPlan& plan, Bull
       if (MustScanAgain(scanner, index, part)) here.Scan(log, StartFrom(scanner), alsoTo != nullptr, part);
       ended = TakeScannedPart(scanner, part, plan.LogSize, alsoTo, listener, here);
     }
-    sending.Wrote(part, writer);
-    crew.Merged(index, ended);  // the part may be taken for another from here on
+    std::size_t bytes = part.Plain.Size + part.Colour.Size;
+    crew.Merged(index, ended);     // the part may be written, then taken for another, from here on
+    sending.Wrote(bytes, writer);  // after, as its worker may wait for the merge
     if (ended) break;
   }
   crew.AwaitWritten();

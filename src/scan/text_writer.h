@@ -10,10 +10,22 @@
 
 namespace korvalt {
 
-// Writes text through a large buffer into an OutputFile.
+// Text that a TextWriter keeps in memory, in a buffer that grows as it needs.
+struct HeldText {
+  std::unique_ptr<char[]> Bytes;
+  std::size_t Size = 0;
+  std::size_t Capacity = 0;
+
+  std::string_view View() const { return {Bytes.get(), Size}; }
+};
+
+// Writes text through a large buffer into an OutputFile, or straight into a
+// HeldText: text built in memory is then never copied on its way there.
 class TextWriter {
  public:
   explicit TextWriter(std::unique_ptr<OutputFile> file);
+  // Appends to text; its Size is kept at each Flush and when the writer goes.
+  explicit TextWriter(HeldText& text);
   ~TextWriter();
   TextWriter(const TextWriter&) = delete;
   TextWriter& operator=(const TextWriter&) = delete;
@@ -25,11 +37,13 @@ class TextWriter {
   static constexpr std::size_t kMostRoom = 4096;
   char* Room(std::size_t size);
   void Wrote(std::size_t size);
-  // Hands what is buffered to the file.
+  // Hands what is buffered to the file (sets the held text's Size).
   void Flush();
-  // OutputFile::SendWritten, of the bytes handed to the file so far: on any thread.
+  // OutputFile::SendWritten, of the bytes handed to the file so far: on any thread
+  // (nothing for a held text).
   void SendWritten();
-  // Flushes and commits the file (see OutputFile::Commit).
+  // Flushes and commits the file (see OutputFile::Commit); a held text is only
+  // flushed.
   void Close();
   // Flushes both and commits them as a pair (see FileSystem::CommitTogether).
   static void CloseTogether(FileSystem& files, TextWriter& first, TextWriter& second);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,32 @@ TEST(TextWriter, WithoutCloseNothingIsCommitted) {
     writer.WriteLine("half a bulletin");
   }
   EXPECT_EQ(0, record.Commits);
+}
+
+// Text built in place and written whole, past the room it starts with, goes into
+// the held text after what it held; its size is kept at each flush.
+TEST(TextWriter, HeldTextGrowsToTakeWhatIsWritten) {
+  HeldText text;
+  {
+    TextWriter writer(text);
+    writer.WriteLine("Node 1");
+    writer.Flush();
+    EXPECT_EQ("Node 1\r\n", text.View());
+  }
+  {
+    TextWriter writer(text);  // appends
+    for (int i = 0; i < 600; ++i) {
+      char* room = writer.Room(TextWriter::kMostRoom);
+      std::fill_n(room, 1000, static_cast<char>('a' + i % 26));
+      writer.Wrote(1000);
+    }
+    writer.Write(std::string(3 << 20, '\xCD'));
+    writer.WriteLine("end");
+  }
+  std::string expected = "Node 1\r\n";
+  for (int i = 0; i < 600; ++i) expected.append(1000, static_cast<char>('a' + i % 26));
+  expected += std::string(3 << 20, '\xCD') + "end\r\n";
+  EXPECT_EQ(expected, text.View());
 }
 
 }  // namespace
