@@ -100,7 +100,7 @@ std::optional<std::uint64_t> NextPartStart(InputFile& log, std::uint64_t from, s
 // Empties text, keeping its room for the next part's rows unless an unusual part
 // made it large.
 void KeepRoomOf(HeldText& text) {
-  constexpr std::size_t kKeptRoom = std::size_t{4} << 20;
+  constexpr std::size_t kKeptRoom = std::size_t{16} << 20;  // a part's colour rows, of most logs
   if (text.Capacity > kKeptRoom) text = HeldText{};
   text.Size = 0;
 }
@@ -254,7 +254,8 @@ LogScanner StartFrom(const LogScanner& scanner) {
 // processor to write cost several times more to copy into the files. The two
 // files are written side by side, the colour one (the larger) first. A part is
 // taken only while two more parts than workers are held and their rows stay
-// below a budget, which bounds the memory.
+// below a budget, which bounds the memory; it goes into the slot freed last, so
+// that a log whose rows keep few parts held touches few slots' buffers.
 class PartCrew {
  public:
   PartCrew(InputFile& log, const PartPlan& plan, const LogScanner& scanner, BulletinWriter& bulletins, bool keepCalls)
@@ -266,6 +267,7 @@ class PartCrew {
         bulletins_(bulletins),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),
+        mostRows_(static_cast<std::size_t>(plan.PartSize) * kMostRowsPerLogByte),
         writeEnd_(partCount_) {}
   ~PartCrew() {
     {
@@ -285,6 +287,8 @@ class PartCrew {
     cuts_.resize(partCount_);
     held_.assign(slots_.size(), kNoPart);
     heldBytes_.assign(slots_.size(), 0);
+    slotOf_.assign(slots_.size(), kNoPart);
+    for (std::size_t slot = slots_.size(); slot > 0; --slot) freeSlots_.push_back(slot - 1);
     turns_ = std::make_unique<std::condition_variable[]>(slots_.size());
     for (unsigned i = 0; i < count; ++i) {
       std::unique_ptr<WorkerThread> thread = threads.Start([this] { Work(); });
@@ -300,19 +304,21 @@ class PartCrew {
   ScannedPart& Await(std::size_t index) {
     std::unique_lock lock(guard_);
     awaited_ = index;
-    partDone_.wait(lock, [&] { return held_[SlotOf(index)] == index; });
+    partDone_.wait(lock, [&] { return index < next_ && held_[SlotOf(index)] == index; });
     return slots_[SlotOf(index)];
   }
   // The caller is done with the part, the last when the text ended in it: its
   // worker may write it. Raises a worker's write error.
   void Merged(std::size_t index, bool last) {
+    std::size_t slot = 0;
     {
       std::lock_guard lock(guard_);
       mergedCount_ = index + 1;
       if (last) writeEnd_ = mergedCount_;
       if (writeError_) std::rethrow_exception(writeError_);
+      slot = SlotOf(index);
     }
-    turns_[SlotOf(index)].notify_one();
+    turns_[slot].notify_one();
   }
   // Until every part merged is written; raises a worker's write error.
   void AwaitWritten() {
@@ -323,19 +329,28 @@ class PartCrew {
 
  private:
   static constexpr std::size_t kNoPart = ~std::size_t{0};
+  // A first guess at the most rows a part can give: a log of nothing but the
+  // shortest calls gives about 2.75 bytes of rows for each byte of it.
+  static constexpr std::size_t kMostRowsPerLogByte = 3;
 
-  std::size_t SlotOf(std::size_t index) const { return index % slots_.size(); }
+  // The slot of a part taken and not yet written into both (under the lock): no
+  // more parts than slots are, so each has its own place in slotOf_.
+  std::size_t SlotOf(std::size_t index) const { return slotOf_[index % slotOf_.size()]; }
   std::size_t WrittenIntoBoth() const { return std::min(writtenInto_[0], writtenInto_[1]); }
   // Whether the parts written into both files since `before` free their slots and
   // their rows' bytes (under the lock).
   bool Released(std::size_t before) {
-    for (std::size_t index = before; index < WrittenIntoBoth(); ++index) heldTotal_ -= heldBytes_[SlotOf(index)];
+    for (std::size_t index = before; index < WrittenIntoBoth(); ++index) {
+      heldTotal_ -= heldBytes_[SlotOf(index)];
+      freeSlots_.push_back(SlotOf(index));
+    }
     return WrittenIntoBoth() > before;
   }
   // Whether the next part may be taken (under the lock): while its slot is free
-  // and the parts' rows held stay below the budget. Every part held is one that
-  // will be written, so the budget frees again.
-  bool RoomForNext() const { return next_ < WrittenIntoBoth() + slots_.size() && heldTotal_ < heldBudget_; }
+  // and the rows held, with as many as the most a part has given for each part
+  // being scanned, stay below the budget. Every part held is one that will be
+  // written, and every part scanned becomes one held, so the budget frees again.
+  bool RoomForNext() const { return !freeSlots_.empty() && heldTotal_ + scanning_ * mostRows_ < heldBudget_; }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
   void FindBounds(std::size_t index, ScannedPart& part) {
@@ -380,13 +395,18 @@ class PartCrew {
     PartScanner scanner(bulletins_);
     for (;;) {
       std::size_t index = 0;
+      std::size_t slot = 0;
       {
         std::unique_lock lock(guard_);
         roomMade_.wait(lock, [&] { return stopping_ || next_ == partCount_ || RoomForNext(); });
         if (stopping_ || next_ == partCount_) return;
         index = next_++;
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        slotOf_[index % slotOf_.size()] = slot;
+        ++scanning_;
       }
-      ScannedPart& part = slots_[SlotOf(index)];
+      ScannedPart& part = slots_[slot];
       try {
         FindBounds(index, part);
         if (!part.Empty) scanner.Scan(log_, index == 0 ? first_ : StartAfterCut(first_.Period), keepCalls_, part);
@@ -397,14 +417,17 @@ class PartCrew {
       bool awaited = false;
       {
         std::lock_guard lock(guard_);
-        held_[SlotOf(index)] = index;
-        heldBytes_[SlotOf(index)] = part.Plain.Size + part.Colour.Size;
-        heldTotal_ += heldBytes_[SlotOf(index)];
+        held_[slot] = index;
+        heldBytes_[slot] = part.Plain.Size + part.Colour.Size;
+        heldTotal_ += heldBytes_[slot];
+        mostRows_ = std::max(mostRows_, heldBytes_[slot]);
+        --scanning_;
         awaited = awaited_ == index;
       }
       if (awaited) partDone_.notify_one();  // only the caller waits for parts
+      roomMade_.notify_one();               // a part may have given fewer rows than the most
       for (std::size_t file : kWriteOrder) {
-        if (!WriteInTurn(index, part, file)) return;
+        if (!WriteInTurn(index, slot, file)) return;
       }
     }
   }
@@ -412,10 +435,11 @@ class PartCrew {
   // Writes the part into one file once the caller has taken it and the part before
   // is written into that file; false when it is not to be written (the text ended
   // before it, a write failed, the crew stops).
-  bool WriteInTurn(std::size_t index, const ScannedPart& part, std::size_t file) {
+  bool WriteInTurn(std::size_t index, std::size_t slot, std::size_t file) {
+    const ScannedPart& part = slots_[slot];
     {
       std::unique_lock lock(guard_);
-      turns_[SlotOf(index)].wait(lock, [&] {
+      turns_[slot].wait(lock, [&] {
         return stopping_ || writeError_ || index >= writeEnd_ || (index < mergedCount_ && writtenInto_[file] == index);
       });
       if (stopping_ || writeError_ || index >= writeEnd_) return false;
@@ -431,14 +455,16 @@ class PartCrew {
       return false;
     }
     bool roomMade = false;
+    std::size_t nextSlot = kNoPart;
     {
       std::lock_guard lock(guard_);
       std::size_t before = WrittenIntoBoth();
       writtenInto_[file] = index + 1;
       roomMade = Released(before);
+      if (index + 1 < next_) nextSlot = SlotOf(index + 1);
     }
-    turns_[SlotOf(index + 1)].notify_one();  // its worker may wait for this file
-    written_.notify_one();                   // for the caller, at the end
+    if (nextSlot != kNoPart) turns_[nextSlot].notify_one();  // its worker may wait for this file
+    written_.notify_one();                                   // for the caller, at the end
     if (roomMade) roomMade_.notify_one();
     return true;
   }
@@ -465,7 +491,11 @@ class PartCrew {
   std::vector<CutStart> cuts_;                // by part: its cut's start, once searched
   std::vector<std::size_t> held_;             // by slot: the part scanned into it, or kNoPart
   std::vector<std::size_t> heldBytes_;        // by slot: the bytes of its rows
+  std::vector<std::size_t> slotOf_;           // by part, modulo its size: the slot of a part taken
+  std::vector<std::size_t> freeSlots_;        // the slot freed last at the back
   std::size_t heldTotal_ = 0;                 // of the parts scanned and not yet written into both
+  std::size_t scanning_ = 0;                  // the parts taken and not yet scanned
+  std::size_t mostRows_;                      // the most bytes of rows a part has given, at least its first guess
   std::size_t next_ = 0;                      // the next part to take
   std::size_t mergedCount_ = 0;               // the parts the caller is done with
   std::array<std::size_t, 2> writtenInto_{};  // by file: the parts written into it

@@ -20,16 +20,17 @@ namespace korvalt {
 // When a log is scanned in parts. Below kLeastSize a log is scanned on the calling
 // thread with today's memory: 8 MiB, a few years of a busy board's calls, is read
 // and scanned in tens of milliseconds, less than starting threads can win back.
-// A part is about kPartSize: large enough that the cuts cost nothing, small
-// enough that the parts held for their turn stay within a few tens of MiB; no
-// part is taken while their rows pass kHeldBudget, as a log of short calls gives
-// more rows' bytes than it has. kMostWorkers is a middle course: fewer workers
+// A part is about kPartSize: large enough that the hand-overs between the threads
+// (a few for each part, each a wake of a sleeping thread) cost little beside its
+// scan, small enough that the parts held for their turn stay within a few tens of
+// MiB; no part is taken while their rows pass kHeldBudget, as a log of short
+// calls gives more rows' bytes than it has. kMostWorkers is a middle course: fewer workers
 // take more wall time, more take more processor time, as they share the
 // processors' memory and caches.
 struct LogSplit {
   static constexpr std::uint64_t kLeastSize = std::uint64_t{8} << 20;
-  static constexpr std::uint64_t kPartSize = std::uint64_t{1} << 20;
-  static constexpr std::size_t kHeldBudget = std::size_t{16} << 20;
+  static constexpr std::uint64_t kPartSize = std::uint64_t{4} << 20;
+  static constexpr std::size_t kHeldBudget = std::size_t{48} << 20;
   static constexpr unsigned kMostWorkers = 12;
   Threads* Workers = nullptr;  // null: the log is scanned on the calling thread
   std::uint64_t LeastSize = kLeastSize;
