@@ -98,9 +98,9 @@ std::optional<std::uint64_t> NextPartStart(InputFile& log, std::uint64_t from, s
 // ---- One part's scan --------------------------------------------------------------
 
 // Empties text, keeping its room for the next part's rows unless an unusual part
-// made it large.
+// made it large: one that took the bytes of cuts where no part starts.
 void KeepRoomOf(HeldText& text) {
-  constexpr std::size_t kKeptRoom = std::size_t{16} << 20;  // a part's colour rows, of most logs
+  constexpr std::size_t kKeptRoom = std::size_t{16} << 20;  // more than any part of LogSplit::kPartSize gives
   if (text.Capacity > kKeptRoom) text = HeldText{};
   text.Size = 0;
 }
