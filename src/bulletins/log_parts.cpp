@@ -124,6 +124,9 @@ struct ScannedPart {
   bool EndOfText = false;      // a Ctrl-Z ended the text in it
   std::exception_ptr Error;    // raised at its turn, after its rows
 
+  // What its findings hold until its turn: its rows and, for a call writer, its calls.
+  std::size_t HeldBytes() const { return Plain.Size + Colour.Size + Calls.size() * sizeof(CallRecord); }
+
   void ClearFindings() {
     KeepRoomOf(Plain);
     KeepRoomOf(Colour);
@@ -267,7 +270,7 @@ class PartCrew {
         bulletins_(bulletins),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),
-        mostRows_(static_cast<std::size_t>(plan.PartSize) * kMostRowsPerLogByte),
+        mostHeld_(static_cast<std::size_t>(plan.PartSize) * kMostHeldPerLogByte),
         writeEnd_(partCount_) {}
   ~PartCrew() {
     {
@@ -329,16 +332,17 @@ class PartCrew {
 
  private:
   static constexpr std::size_t kNoPart = ~std::size_t{0};
-  // A first guess at the most rows a part can give: a log of nothing but the
-  // shortest calls gives about 2.75 bytes of rows for each byte of it.
-  static constexpr std::size_t kMostRowsPerLogByte = 3;
+  // A first guess at the most a part's findings can hold: a log of nothing but the
+  // shortest calls gives about 2.75 bytes of rows for each byte of it (4.3 with
+  // the calls kept for a call writer).
+  static constexpr std::size_t kMostHeldPerLogByte = 3;
 
   // The slot of a part taken and not yet written into both (under the lock): no
   // more parts than slots are, so each has its own place in slotOf_.
   std::size_t SlotOf(std::size_t index) const { return slotOf_[index % slotOf_.size()]; }
   std::size_t WrittenIntoBoth() const { return std::min(writtenInto_[0], writtenInto_[1]); }
   // Whether the parts written into both files since `before` free their slots and
-  // their rows' bytes (under the lock).
+  // their findings' bytes (under the lock).
   bool Released(std::size_t before) {
     for (std::size_t index = before; index < WrittenIntoBoth(); ++index) {
       heldTotal_ -= heldBytes_[SlotOf(index)];
@@ -347,10 +351,10 @@ class PartCrew {
     return WrittenIntoBoth() > before;
   }
   // Whether the next part may be taken (under the lock): while its slot is free
-  // and the rows held, with as many as the most a part has given for each part
+  // and the bytes held, with as many as the most a part has held for each part
   // being scanned, stay below the budget. Every part held is one that will be
   // written, and every part scanned becomes one held, so the budget frees again.
-  bool RoomForNext() const { return !freeSlots_.empty() && heldTotal_ + scanning_ * mostRows_ < heldBudget_; }
+  bool RoomForNext() const { return !freeSlots_.empty() && heldTotal_ + scanning_ * mostHeld_ < heldBudget_; }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
   void FindBounds(std::size_t index, ScannedPart& part) {
@@ -418,9 +422,9 @@ class PartCrew {
       {
         std::lock_guard lock(guard_);
         held_[slot] = index;
-        heldBytes_[slot] = part.Plain.Size + part.Colour.Size;
+        heldBytes_[slot] = part.HeldBytes();
         heldTotal_ += heldBytes_[slot];
-        mostRows_ = std::max(mostRows_, heldBytes_[slot]);
+        mostHeld_ = std::max(mostHeld_, heldBytes_[slot]);
         --scanning_;
         awaited = awaited_ == index;
       }
@@ -490,12 +494,12 @@ class PartCrew {
   };
   std::vector<CutStart> cuts_;                // by part: its cut's start, once searched
   std::vector<std::size_t> held_;             // by slot: the part scanned into it, or kNoPart
-  std::vector<std::size_t> heldBytes_;        // by slot: the bytes of its rows
+  std::vector<std::size_t> heldBytes_;        // by slot: the bytes its findings hold
   std::vector<std::size_t> slotOf_;           // by part, modulo its size: the slot of a part taken
   std::vector<std::size_t> freeSlots_;        // the slot freed last at the back
   std::size_t heldTotal_ = 0;                 // of the parts scanned and not yet written into both
   std::size_t scanning_ = 0;                  // the parts taken and not yet scanned
-  std::size_t mostRows_;                      // the most bytes of rows a part has given, at least its first guess
+  std::size_t mostHeld_;                      // the most bytes a part has held, at least its first guess
   std::size_t next_ = 0;                      // the next part to take
   std::size_t mergedCount_ = 0;               // the parts the caller is done with
   std::array<std::size_t, 2> writtenInto_{};  // by file: the parts written into it

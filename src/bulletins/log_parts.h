@@ -25,7 +25,7 @@ struct PartPlan {
   std::uint64_t LogSize = 0;
   std::uint64_t PartSize = 0;
   unsigned Workers = 0;        // the most threads that scan parts
-  std::size_t HeldBudget = 0;  // no part is taken while the rows held for their turn reach it
+  std::size_t HeldBudget = 0;  // no part is taken while the rows (and calls) held for their turn reach it
 
   // One for each cut at a multiple of PartSize, the first at 0.
   std::uint64_t PartCount() const { return (LogSize + PartSize - 1) / PartSize; }

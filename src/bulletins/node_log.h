@@ -23,9 +23,9 @@ namespace korvalt {
 // A part is about kPartSize: large enough that the hand-overs between the threads
 // (a few for each part, each a wake of a sleeping thread) cost little beside its
 // scan, small enough that the parts held for their turn stay within a few tens of
-// MiB. No part is taken while the rows held, with the most rows a part has given
-// for each part being scanned, pass kHeldBudget, as a log of short calls gives
-// more rows' bytes than it has. kMostWorkers is a middle course: fewer workers
+// MiB. No part is taken while the rows (and calls, for the web page) held, with
+// the most a part has held for each part being scanned, pass kHeldBudget, as a
+// log of short calls gives more rows' bytes than it has. kMostWorkers is a middle course: fewer workers
 // take more wall time, more take more processor time, as they share the
 // processors' memory and caches.
 struct LogSplit {
