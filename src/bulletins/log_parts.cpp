@@ -270,7 +270,7 @@ class PartCrew {
         bulletins_(bulletins),
         keepCalls_(keepCalls),
         first_(StartFrom(scanner)),
-        mostHeld_(static_cast<std::size_t>(plan.PartSize) * kMostHeldPerLogByte),
+        firstGuess_(static_cast<std::size_t>(plan.PartSize) * kMostHeldPerLogByte),
         writeEnd_(partCount_) {}
   ~PartCrew() {
     {
@@ -351,10 +351,13 @@ class PartCrew {
     return WrittenIntoBoth() > before;
   }
   // Whether the next part may be taken (under the lock): while its slot is free
-  // and the bytes held, with as many as the most a part has held for each part
-  // being scanned, stay below the budget. Every part held is one that will be
+  // and the bytes held, with as many as the most a part has held (a first guess
+  // before the first) for each part being scanned, stay below the budget. Every part held is one that will be
   // written, and every part scanned becomes one held, so the budget frees again.
-  bool RoomForNext() const { return !freeSlots_.empty() && heldTotal_ + scanning_ * mostHeld_ < heldBudget_; }
+  bool RoomForNext() const {
+    std::size_t most = mostHeld_ > 0 ? mostHeld_ : firstGuess_;
+    return !freeSlots_.empty() && heldTotal_ + scanning_ * most < heldBudget_;
+  }
 
   // Where the part starts and ends. A part whose cut finds no start is empty.
   void FindBounds(std::size_t index, ScannedPart& part) {
@@ -499,7 +502,8 @@ class PartCrew {
   std::vector<std::size_t> freeSlots_;        // the slot freed last at the back
   std::size_t heldTotal_ = 0;                 // of the parts scanned and not yet written into both
   std::size_t scanning_ = 0;                  // the parts taken and not yet scanned
-  std::size_t mostHeld_;                      // the most bytes a part has held, at least its first guess
+  std::size_t firstGuess_;                    // of the bytes a part holds, until one is scanned
+  std::size_t mostHeld_ = 0;                  // the most bytes a part has held
   std::size_t next_ = 0;                      // the next part to take
   std::size_t mergedCount_ = 0;               // the parts the caller is done with
   std::array<std::size_t, 2> writtenInto_{};  // by file: the parts written into it
