@@ -519,11 +519,10 @@ class PartCrew {
 // A call open before a part goes on into the part's first call: its counts and
 // new-user mark are added to those the part found.
 void AddCarriedCounts(CallRecord& call, const CallRecord& carried) {
-  auto add = [](std::int16_t& count, std::int16_t more) { count = static_cast<std::int16_t>(count + more); };
-  add(call.Uploads, carried.Uploads);
-  add(call.Downloads, carried.Downloads);
-  add(call.Messages, carried.Messages);
-  add(call.Doors, carried.Doors);
+  call.Uploads = WrappingSum(call.Uploads, carried.Uploads);
+  call.Downloads = WrappingSum(call.Downloads, carried.Downloads);
+  call.Messages = WrappingSum(call.Messages, carried.Messages);
+  call.Doors = WrappingSum(call.Doors, carried.Doors);
   if (carried.NewUserMark != ' ') call.NewUserMark = carried.NewUserMark;
 }
 

@@ -52,7 +52,7 @@ std::string_view Between(std::string_view line, std::size_t start, std::size_t e
 
 template <typename Counter>
 void Increment(Counter& counter) {
-  counter = static_cast<Counter>(counter + 1);
+  counter = WrappingSum(counter, Counter{1});
 }
 
 // ---- The log format ---------------------------------------------------------------
@@ -353,17 +353,16 @@ void ShowDate(ShownDate& last, const LogDate& date, DateProgress& progress) {
 }
 
 NodeTotals operator+(const NodeTotals& a, const NodeTotals& b) {
-  auto sum = [](auto x, auto y) { return static_cast<decltype(x)>(x + y); };
-  return NodeTotals{sum(a.Logins, b.Logins),
-                    sum(a.Uploads, b.Uploads),
-                    sum(a.Downloads, b.Downloads),
-                    sum(a.Messages, b.Messages),
-                    sum(a.SysopPages, b.SysopPages),
-                    sum(a.Doors, b.Doors),
-                    sum(a.TomcatUploadOk, b.TomcatUploadOk),
-                    sum(a.TomcatUploadBad, b.TomcatUploadBad),
-                    sum(a.TomcatDownloadOk, b.TomcatDownloadOk),
-                    sum(a.TomcatDownloadBad, b.TomcatDownloadBad)};
+  return NodeTotals{WrappingSum(a.Logins, b.Logins),
+                    WrappingSum(a.Uploads, b.Uploads),
+                    WrappingSum(a.Downloads, b.Downloads),
+                    WrappingSum(a.Messages, b.Messages),
+                    WrappingSum(a.SysopPages, b.SysopPages),
+                    WrappingSum(a.Doors, b.Doors),
+                    WrappingSum(a.TomcatUploadOk, b.TomcatUploadOk),
+                    WrappingSum(a.TomcatUploadBad, b.TomcatUploadBad),
+                    WrappingSum(a.TomcatDownloadOk, b.TomcatDownloadOk),
+                    WrappingSum(a.TomcatDownloadBad, b.TomcatDownloadBad)};
 }
 
 LineMarks MarkLine(std::string_view line) {

@@ -155,6 +155,11 @@ void BeginNode(LogScanner& scanner);
 bool InPeriod(const ReportPeriod& period, const LogDate& date);
 // Shows date when it differs from the last date shown, which it becomes.
 void ShowDate(ShownDate& last, const LogDate& date, DateProgress& progress);
+// a + b at the counter's width: every count of a call and of a node wraps.
+template <typename Counter>
+constexpr Counter WrappingSum(Counter a, Counter b) {
+  return static_cast<Counter>(a + b);
+}
 // The counters of both, each wrapping at its width.
 NodeTotals operator+(const NodeTotals& a, const NodeTotals& b);
 LineMarks MarkLine(std::string_view line);
